@@ -1,0 +1,93 @@
+#include "package/PanelSettings.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace vela;
+
+namespace {
+
+std::vector<uint8_t> settingsBytes(uint32_t modelCode, uint32_t panelFlags, const QByteArray &name)
+{
+    std::vector<uint8_t> bytes(settingsMemberSize, 0);
+    qToLittleEndian<uint32_t>(modelCode, bytes.data() + SettingsOffset::modelCode);
+    qToLittleEndian<uint32_t>(panelFlags, bytes.data() + SettingsOffset::panelFlags);
+    std::copy(name.begin(), name.end(), bytes.begin() + SettingsOffset::projectName);
+    return bytes;
+}
+
+PanelSettings load(const std::vector<uint8_t> &bytes)
+{
+    PanelSettings settings;
+    EXPECT_TRUE(settings.load(bytes.data(), bytes.size()));
+    return settings;
+}
+
+} // namespace
+
+TEST(PanelSettings, OnlyExactly5120BytesLoad)
+{
+    PanelSettings settings;
+    for (size_t size : {size_t(5119), size_t(5121), size_t(0)}) {
+        std::vector<uint8_t> bytes(size, 1);
+        EXPECT_FALSE(settings.load(bytes.data(), bytes.size())) << size;
+    }
+    EXPECT_FALSE(settings.load(nullptr, 5120));
+    std::vector<uint8_t> bytes(5120, 1);
+    EXPECT_TRUE(settings.load(bytes.data(), bytes.size()));
+    EXPECT_EQ(settings.u32(SettingsOffset::startScreen), 0x01010101u);
+    EXPECT_EQ(settings.u32(5120), 0u) << "the 4 bytes after the member are never filled";
+}
+
+TEST(PanelSettings, ModelTable)
+{
+    struct Case {
+        uint32_t code, flags;
+        int index, x, y;
+        const char *title;
+    } cases[] = {
+        {8, 0, 0, 218, 164, "VELAPlay - VELA-035 - Hall"},
+        {4, 0, 1, 143, 131, "VELAPlay - VELA-057 - Hall"},
+        {6, 0, 2, 120, 121, "VELAPlay - VELA-070 - Hall"},
+        {6, PanelFlag::swapOffsets, 2, 121, 120, "VELAPlay - VELA-070 - Hall"},
+        {2, PanelFlag::swapOffsets, 3, 107, 103, "VELAPlay - VELA-150 - Hall"},
+        {0, 0, 4, 118, 118, "VELAPlay - Hall"},
+        {5, 0, -1, 0, 0, ""},
+        {6, ~PanelFlag::swapOffsets, 2, 120, 121, "VELAPlay - VELA-070 - Hall"},
+    };
+    for (const Case &c : cases) {
+        const DeviceModel model = chooseModel(load(settingsBytes(c.code, c.flags, "Hall")));
+        EXPECT_EQ(model.modelIndex, c.index) << c.code;
+        EXPECT_EQ(model.displayOffsetX, c.x) << c.code;
+        EXPECT_EQ(model.displayOffsetY, c.y) << c.code;
+        EXPECT_EQ(model.title.toStdString(), c.title) << c.code;
+    }
+}
+
+TEST(PanelSettings, ProjectNameEndsAtZeroOr48Bytes)
+{
+    const QByteArray full(48, 'N');
+    std::vector<uint8_t> bytes = settingsBytes(6, 0, full + "tail");
+    EXPECT_EQ(load(bytes).projectName(), QString(full));
+    EXPECT_EQ(load(settingsBytes(6, 0, "Caf\xc3\xa9")).projectName(), QString::fromUtf8("Caf\xc3\xa9"));
+}
+
+TEST(PanelSettings, AccessCodesByLevel)
+{
+    std::vector<uint8_t> bytes = settingsBytes(6, 0, "");
+    for (int level = 1; level <= 8; ++level)
+        qToLittleEndian<uint32_t>(1000 + level, bytes.data() + 104 + 4 * level);
+    const PanelSettings settings = load(bytes);
+    EXPECT_EQ(settings.accessCode(1), 1001u);
+    EXPECT_EQ(settings.accessCode(8), 1008u);
+    EXPECT_EQ(settings.accessCode(0), 0u);
+    EXPECT_EQ(settings.accessCode(9), 0u);
+}
+
+TEST(PanelSettings, WindowPlacement)
+{
+    EXPECT_EQ(placeWindow({1920, 1040}, {715, 1042}), QRect(602, 32, 715, 1042));
+    EXPECT_EQ(placeWindow({2560, 1400}, {715, 1042}), QRect(922, 179, 715, 1042));
+    EXPECT_EQ(placeWindow({640, 480}, {715, 1042}), QRect(32, 32, 715, 1042));
+}

@@ -1,0 +1,59 @@
+// velapack: builds, inspects and checks project packages.
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+struct Command {
+    const char *name;
+    int argumentCount;
+    const char *usage;
+    int (*run)(const QStringList &args);
+};
+
+const Command commands[] = {
+    {"compress", 2, "compress IN OUT          IN's bytes as a packed block", velapack::compressCommand},
+    {"decompress", 2, "decompress IN OUT        the content of a packed block", velapack::decompressCommand},
+    {"list", 1, "list PACKAGE             one line per member: index, name, size [, unpacked size]", velapack::listCommand},
+    {"unpack", 2, "unpack PACKAGE DIR       every member as a file, plus DIR/members.txt", velapack::unpackCommand},
+    {"pack", 2, "pack DIR PACKAGE         the members named in DIR/members.txt as a package", velapack::packCommand},
+    {"check", 1, "check PACKAGE            load the package as the player would and report problems", velapack::checkCommand},
+};
+
+void printHelp(FILE *out)
+{
+    std::fprintf(out, "usage: velapack COMMAND ARGUMENTS\n\ncommands:\n");
+    for (const Command &command : commands)
+        std::fprintf(out, "  %s\n", command.usage);
+    std::fprintf(out, "\nexit status: 0 done, 1 bad input, 2 usage error\n");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        printHelp(stderr);
+        return velapack::UsageError;
+    }
+    const QString name = args.takeFirst();
+    if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
+        printHelp(stdout);
+        return velapack::Success;
+    }
+    for (const Command &command : commands) {
+        if (name != QLatin1String(command.name))
+            continue;
+        if (command.argumentCount >= 0 && args.size() != command.argumentCount) {
+            std::fprintf(stderr, "usage: velapack %s\n", command.usage);
+            return velapack::UsageError;
+        }
+        return command.run(args);
+    }
+    std::fprintf(stderr, "velapack: unknown command \"%s\" (see velapack --help)\n", qPrintable(name));
+    return velapack::UsageError;
+}
