@@ -68,6 +68,16 @@ constexpr uint32_t soundEnabled = 0x80;
 constexpr uint32_t german = 0x01000000;
 } // namespace PanelFlag
 
+// Bits of protocolFlags: which datapoint tables the project uses.
+namespace ProtocolFlag {
+constexpr uint32_t lonFt = 0x2;
+constexpr uint32_t lonIp = 0x4;
+constexpr uint32_t bacnetIp = 0x8;
+constexpr uint32_t bacnetMstp = 0x10;
+constexpr uint32_t modbusR = 0x60;     // tables RR and RC
+constexpr uint32_t modbusT = 0x180;    // tables TR and TC
+} // namespace ProtocolFlag
+
 constexpr size_t settingsMemberSize = 5120;
 constexpr size_t settingsBlockSize = 5124;
 

@@ -1,0 +1,36 @@
+// What the runtime asks of the program that hosts it: the desktop player
+// answers with widgets, the headless runner with stderr and no-ops. The core
+// never touches a widget, a message box or the wall clock itself.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace vela {
+
+class PanelHost {
+public:
+    virtual ~PanelHost() = default;
+
+    // A modal critical message with one OK button (or a line on stderr).
+    virtual void reportError(const QString &title, const QString &text) = 0;
+    virtual void setWindowTitle(const QString &title) = 0;
+    // The available area of the screen that holds the main window.
+    virtual QSize availableArea() const = 0;
+    // Gives the main window this geometry as its fixed size and shows it.
+    virtual void showWindow(const QRect &geometry) = 0;
+    // Creates the panel view over `frame` at the display offset, sized
+    // `viewSize`, connects its mouse signals to the runtime's touch slots and
+    // makes it the main window's central widget.
+    virtual void createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize) = 0;
+    // Gives the main window and then the view the fixed size `size` and the
+    // view the zoom `zoom`.
+    virtual void resizeView(const QSize &size, double zoom) = 0;
+    // A deferred repaint of the whole view; callable from any thread.
+    virtual void requestViewUpdate() = 0;
+};
+
+} // namespace vela

@@ -1,0 +1,94 @@
+// The cooperative task scheduler: a fixed table of 16 task slots. The 10 ms
+// system timer only counts down and marks tasks due (timerTick); the worker
+// runs the due tasks one at a time, highest effective priority first
+// (runPass). The desktop player calls timerTick from a QTimer on the GUI
+// thread and runPass from VELAThread; the headless runner and the tests call
+// them in lockstep.
+#pragma once
+
+#include <QThread>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace vela {
+
+// One slot of the task table. Times in milliseconds.
+struct TaskSlot {
+    int32_t taskType = 0;           // 1..7 selects the handler; others run nothing
+    int32_t countdown = 0;          // [ms] until due; 0 = no countdown running
+    int32_t period = 0;             // [ms] reload value; 0 = one-shot
+    int32_t priority = 0;
+    int32_t effectivePriority = 0;  // pending x priority; non-zero = due
+    int32_t pending = 0;            // runs owed
+    int32_t state = 0;              // TaskState
+    uint8_t accumulate = 0;         // 1: each expiry adds a run
+};
+
+namespace TaskState {
+constexpr int32_t idle = 1;
+constexpr int32_t running = 2;
+constexpr int32_t armed = 3;
+} // namespace TaskState
+
+// What the worker calls for a due task.
+class TaskRunner {
+public:
+    virtual ~TaskRunner() = default;
+    virtual void runTask(int32_t taskType) = 0;
+};
+
+class TaskScheduler {
+public:
+    static constexpr int slotCount = 16;
+    static constexpr int32_t handleBase = 0x40000;
+    static constexpr int32_t tickMs = 10;
+
+    // Empties the table and clears the stop request.
+    void reset();
+
+    // A handle (slot index + 0x40000), or -1 when all 16 slots are used.
+    int32_t createTask(int32_t type, int32_t priority, bool accumulate);
+    // Both ignore handles outside the created range.
+    void setTaskTiming(int32_t handle, int32_t countdown, int32_t period);
+    void stopTask(int32_t handle);
+
+    // One 10 ms sweep of the timer over every created slot.
+    void timerTick();
+    // One worker pass: collect the due tasks, sort them, run them through
+    // `runner`. Returns false when the worker must leave (stop request).
+    bool runPass(TaskRunner &runner);
+
+    int taskCount() const { return taskCount_; }
+    TaskSlot slot(int index) const;
+
+    // Set by the GUI thread at shutdown, cleared by the worker as it leaves.
+    std::atomic<bool> stopRequest{false};
+
+private:
+    TaskSlot *slotOf(int32_t handle);
+    static void updateEffectivePriority(TaskSlot &slot) { slot.effectivePriority = slot.pending * slot.priority; }
+
+    // Guards the fields both threads write: held by the whole timer sweep and
+    // by the worker while it collects, takes and settles a run, never while a
+    // handler runs.
+    mutable std::mutex lock_;
+    std::array<TaskSlot, slotCount> slots_{};
+    int taskCount_ = 0;
+};
+
+// The worker thread: sleeps 10 ms, runs a pass, until the stop request.
+class VELAThread : public QThread {
+public:
+    VELAThread(QObject *parent, TaskRunner *runner, TaskScheduler *scheduler);
+
+protected:
+    void run() override;
+
+private:
+    TaskRunner *runner_;
+    TaskScheduler *scheduler_;
+};
+
+} // namespace vela
