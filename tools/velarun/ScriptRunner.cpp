@@ -1,0 +1,186 @@
+#include "ScriptRunner.h"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cstdio>
+
+namespace {
+
+bool toInt(const QString &text, int64_t *value)
+{
+    bool ok = false;
+    *value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
+                                                                        : text.toLongLong(&ok, 10);
+    return ok;
+}
+
+} // namespace
+
+bool parseLocalTime(const QString &text, int64_t *seconds)
+{
+    const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        return false;
+    *seconds = time.toSecsSinceEpoch();
+    return true;
+}
+
+ScriptRunner::ScriptRunner(vela::ProjectClass *project, vela::ManualClock *clock,
+                           const QImage *devicePicture, QTextStream *out)
+    : project_(project), clock_(clock), devicePicture_(devicePicture), out_(out)
+{
+}
+
+bool ScriptRunner::run(const QStringList &lines, const QString &scriptName)
+{
+    for (int k = 0; k < lines.size(); ++k) {
+        QString line = lines[k];
+        const int comment = line.indexOf(QLatin1Char('#'));
+        if (comment >= 0)
+            line.truncate(comment);
+        const QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        const QString error = runCommand(words);
+        out_->flush();
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "velarun: %s:%d: %s\n", qPrintable(scriptName), k + 1, qPrintable(error));
+            return false;
+        }
+    }
+    return true;
+}
+
+QString ScriptRunner::runCommand(const QStringList &words)
+{
+    const QString &command = words[0];
+    const QStringList arguments = words.mid(1);
+    const auto expect = [&](int count) { return arguments.size() == count; };
+    int64_t x = 0, y = 0;
+    if (command == QLatin1String("wait") && expect(1))
+        return wait(arguments[0]);
+    if (command == QLatin1String("clock") && expect(2)) {
+        int64_t seconds = 0;
+        if (!parseLocalTime(arguments.join(QLatin1Char(' ')), &seconds))
+            return QStringLiteral("clock needs YYYY-MM-DD HH:MM:SS");
+        clock_->set(seconds);
+        return QString();
+    }
+    if ((command == QLatin1String("press") || command == QLatin1String("move") || command == QLatin1String("tap"))
+        && expect(2)) {
+        if (!toInt(arguments[0], &x) || !toInt(arguments[1], &y))
+            return QStringLiteral("%1 needs two whole numbers X Y").arg(command);
+        if (command == QLatin1String("move")) {
+            sendMouse(QEvent::MouseMove, Qt::NoButton, int(x), int(y));
+            return QString();
+        }
+        sendMouse(QEvent::MouseButtonPress, Qt::LeftButton, int(x), int(y));
+        if (command == QLatin1String("tap")) {
+            advance(100);
+            sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, int(x), int(y));
+            advance(300);
+        }
+        return QString();
+    }
+    if (command == QLatin1String("release") && expect(0)) {
+        sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, project_->touchX, project_->touchY);
+        return QString();
+    }
+    if (command == QLatin1String("shot"))
+        return shot(arguments);
+    if (command == QLatin1String("read"))
+        return readValue(arguments);
+    if (command == QLatin1String("write"))
+        return writeValue(arguments);
+    if (command == QLatin1String("layer") && expect(0)) {
+        *out_ << "layer " << project_->currentLayer << '\n';
+        return QString();
+    }
+    return QStringLiteral("unknown command or wrong number of arguments: \"%1\"").arg(words.join(QLatin1Char(' ')));
+}
+
+QString ScriptRunner::wait(const QString &milliseconds)
+{
+    int64_t ms = 0;
+    if (!toInt(milliseconds, &ms) || ms < 0 || ms % vela::TaskScheduler::tickMs != 0)
+        return QStringLiteral("wait needs a number of milliseconds that is a multiple of 10");
+    advance(int(ms));
+    return QString();
+}
+
+void ScriptRunner::advance(int milliseconds)
+{
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += vela::TaskScheduler::tickMs) {
+        clock_->advance(vela::TaskScheduler::tickMs);
+        project_->timerTick();
+        project_->runPass();
+    }
+}
+
+// Mouse events as the view would deliver them at zoom 1: panel pixels plus
+// the display offset. The touch slots do the rest.
+void ScriptRunner::sendMouse(QEvent::Type type, Qt::MouseButton button, int x, int y)
+{
+    if (type == QEvent::MouseButtonPress)
+        buttonHeld_ = true;
+    else if (type == QEvent::MouseButtonRelease)
+        buttonHeld_ = false;
+    const QPointF position(x + project_->displayOffsetX * project_->zoomFactor,
+                           y + project_->displayOffsetY * project_->zoomFactor);
+    const Qt::MouseButtons held = buttonHeld_ ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent event(type, position, button, held, Qt::NoModifier);
+    if (type == QEvent::MouseButtonPress)
+        project_->s_touchPressed(&event);
+    else if (type == QEvent::MouseButtonRelease)
+        project_->s_touchReleased(&event);
+    else
+        project_->s_touchMoved(&event);
+}
+
+QString ScriptRunner::shot(const QStringList &arguments)
+{
+    const bool device = !arguments.isEmpty() && arguments[0] == QLatin1String("--device");
+    if (arguments.size() != (device ? 2 : 1))
+        return QStringLiteral("shot needs [--device] FILE.png");
+    const QString path = arguments.last();
+    QImage image = project_->frameImage.convertToFormat(QImage::Format_RGB32);
+    if (device) {
+        QImage composed = devicePicture_->convertToFormat(QImage::Format_ARGB32);
+        QPainter painter(&composed);
+        painter.drawImage(project_->displayOffsetX, project_->displayOffsetY, image);
+        painter.end();
+        image = composed;
+    }
+    if (!image.save(path, "PNG"))
+        return QStringLiteral("cannot write %1").arg(path);
+    return QString();
+}
+
+QString ScriptRunner::readValue(const QStringList &arguments)
+{
+    int64_t address = 0, type = 0, bit = 0;
+    if ((arguments.size() != 2 && arguments.size() != 3) || !toInt(arguments[0], &address)
+        || !toInt(arguments[1], &type) || (arguments.size() == 3 && !toInt(arguments[2], &bit)))
+        return QStringLiteral("read needs ADDR TYPE [BIT]");
+    const int32_t value = project_->systemBlock->readValue(uint32_t(address), int(type), uint32_t(bit));
+    const bool isSigned = type == vela::ValueType::signed8 || type == vela::ValueType::signed16
+        || type == vela::ValueType::signed32 || type == vela::ValueType::signed8Alt;
+    *out_ << address << ' ' << type << ' ';
+    if (isSigned)
+        *out_ << value << '\n';
+    else
+        *out_ << uint32_t(value) << '\n';
+    return QString();
+}
+
+QString ScriptRunner::writeValue(const QStringList &arguments)
+{
+    int64_t address = 0, type = 0, value = 0, bit = 0;
+    if ((arguments.size() != 3 && arguments.size() != 4) || !toInt(arguments[0], &address)
+        || !toInt(arguments[1], &type) || !toInt(arguments[2], &value)
+        || (arguments.size() == 4 && !toInt(arguments[3], &bit)))
+        return QStringLiteral("write needs ADDR TYPE VALUE [BIT]");
+    project_->systemBlock->writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
+    return QString();
+}

@@ -1,0 +1,39 @@
+// The velarun script language: one command per line, "#" starts a comment.
+#pragma once
+
+#include "runtime/HostClock.h"
+#include "runtime/ProjectClass.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+class ScriptRunner {
+public:
+    ScriptRunner(vela::ProjectClass *project, vela::ManualClock *clock, const QImage *devicePicture,
+                 QTextStream *out);
+
+    // Runs every line; on the first bad line prints "LINE: message" to
+    // stderr and returns false.
+    bool run(const QStringList &lines, const QString &scriptName);
+
+private:
+    // Runs one command; returns an error text, or an empty string.
+    QString runCommand(const QStringList &words);
+    QString wait(const QString &milliseconds);
+    void advance(int milliseconds);
+    void sendMouse(QEvent::Type type, Qt::MouseButton button, int x, int y);
+    QString shot(const QStringList &arguments);
+    QString readValue(const QStringList &arguments);
+    QString writeValue(const QStringList &arguments);
+
+    vela::ProjectClass *project_;
+    vela::ManualClock *clock_;
+    const QImage *devicePicture_;
+    QTextStream *out_;
+    bool buttonHeld_ = false;
+};
+
+// "YYYY-MM-DD HH:MM:SS" in the process's local time, as seconds since 1970.
+bool parseLocalTime(const QString &text, int64_t *seconds);

@@ -1,0 +1,93 @@
+// velarun: runs a package headless, driven by a script of clock changes,
+// waits, touches, screenshots and system-block reads and writes.
+#include "HeadlessHost.h"
+#include "ScriptRunner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const char usage[] =
+    "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--script FILE]\n"
+    "  FILE \"-\" reads the script from standard input, as does no --script when\n"
+    "  standard input is not a terminal. See docs/velarun.md for the commands.\n";
+
+int usageError(const char *message)
+{
+    std::fprintf(stderr, "velarun: %s\n%s", message, usage);
+    return 2;
+}
+
+bool readScript(const QString &path, QStringList *lines)
+{
+    QFile file;
+    const bool opened = path == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                   : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened)
+        return false;
+    *lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Q_INIT_RESOURCE(vela);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help"))) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    QString package, scriptPath, clockText;
+    for (int k = 0; k < args.size(); ++k) {
+        if ((args[k] == QLatin1String("--clock") || args[k] == QLatin1String("--script")) && k + 1 < args.size())
+            (args[k] == QLatin1String("--clock") ? clockText : scriptPath) = args[++k];
+        else if (package.isEmpty() && !args[k].startsWith(QLatin1String("--")))
+            package = args[k];
+        else
+            return usageError(qPrintable(QStringLiteral("unexpected argument \"%1\"").arg(args[k])));
+    }
+    if (package.isEmpty())
+        return usageError("no package given");
+
+    vela::ManualClock clock(vela::SystemClock().now());
+    if (!clockText.isEmpty()) {
+        int64_t seconds = 0;
+        if (!parseLocalTime(clockText, &seconds))
+            return usageError("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
+        clock.set(seconds);
+    }
+    QStringList lines;
+    if (scriptPath.isEmpty() && !isatty(STDIN_FILENO))
+        scriptPath = QStringLiteral("-");
+    if (!scriptPath.isEmpty() && !readScript(scriptPath, &lines)) {
+        std::fprintf(stderr, "velarun: %s: cannot read the script\n", qPrintable(scriptPath));
+        return 1;
+    }
+
+    QImage devicePicture(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
+    HeadlessHost host;
+    vela::ProjectClass project(&host, &devicePicture, &clock, vela::ProjectClass::Drive::Lockstep, package);
+    if (!project.isReady()) {
+        if (host.errorCount == 0)
+            std::fprintf(stderr, "velarun: %s: the package did not load (end marker missing, or "
+                                 "settings.dat missing or not 5120 bytes)\n", qPrintable(package));
+        return 1;
+    }
+    project.start();
+    if (!project.canvas) {
+        std::fprintf(stderr, "velarun: %s: the panel did not start\n", qPrintable(package));
+        return 1;
+    }
+    QTextStream out(stdout);
+    ScriptRunner runner(&project, &clock, &devicePicture, &out);
+    const bool ok = runner.run(lines, scriptPath == QLatin1String("-") ? QStringLiteral("stdin") : scriptPath);
+    project.shutdown();
+    return ok ? 0 : 1;
+}
