@@ -1,0 +1,137 @@
+// PanelCanvas: the panel's software rasteriser. It owns the frame buffer (one
+// 32-bit word 0xAARRGGBB per pixel, row after row, each row exactly `width`
+// words), a save buffer of the same size for saveRect / restoreRect, and the
+// drawing state that callers set before each drawing call. Coordinates are
+// pixels, origin top-left, x to the right, y downwards.
+//
+// Colour words (applyColourWord): a colour is written by its top byte, tested
+// on the whole word in this order:
+//   top byte 0xFF        the word itself (opaque)
+//   0x00000000           nothing (transparent)
+//   exactly 0x33000000   invert: (NOT d) OR 0xFF000000
+//   any other, top a     blend: per channel (a * colour + (255 - a) * d) >> 8,
+//                        result top byte 0xFF
+//
+// Clipping: every operation keeps its reads and writes inside the frame, for
+// any argument values; pixels inside the frame are exactly those the
+// algorithm draws. Shapes compute in 64 bits, so huge coordinates do not
+// overflow (the work of lines and circles grows with their length and radius).
+// drawText is in CanvasText.cpp, the font format in PanelFont.h; the
+// level-bar and trend operations live with the trend views.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vela {
+
+struct PanelFont;
+
+constexpr uint32_t invertColour = 0x33000000;
+
+// Fill patterns: row word y AND 31, bit x AND 31 (bit 0 = leftmost); a pixel
+// is plotted where the bit is 1. Pattern 0 is solid and is never looked up;
+// indexes above 5 draw solid as well (see docs/canvas.md).
+constexpr int patternCount = 6;
+extern const std::array<std::array<uint32_t, 32>, patternCount> patternTable;
+
+// 2048 steps per turn: entry k = 1024 * sin(2 pi k / 2048), truncated towards
+// zero. cos(k) is entry (k + 512) AND 2047, -cos(k) entry (k + 1536) AND 2047.
+extern const std::array<int32_t, 2048> sineTable;
+
+// The destination word `d` after writing `colour` by the colour-word rules.
+inline uint32_t applyColourWord(uint32_t colour, uint32_t d)
+{
+    if (colour > 0xFEFFFFFF)
+        return colour;
+    if (colour == 0)
+        return d;
+    if (colour == invertColour)
+        return ~d | 0xFF000000;
+    const uint32_t a = colour >> 24;
+    const uint32_t rb = (a * (colour & 0xFF00FF) + (255 - a) * (d & 0xFF00FF)) & 0xFF00FF00;
+    const uint32_t g = (a * (colour & 0xFF00) + (255 - a) * (d & 0xFF00)) & 0xFF0000;
+    return (rb | g) >> 8 | 0xFF000000;
+}
+
+class PanelCanvas {
+public:
+    // Both buffers start all 0. Throws std::bad_array_new_length when
+    // width * height exceeds 0x1FFFFFFF words.
+    PanelCanvas(uint32_t width, uint32_t height, uint8_t *systemBlock);
+    PanelCanvas(const PanelCanvas &) = delete;
+    PanelCanvas &operator=(const PanelCanvas &) = delete;
+
+    // Drawing state; the canvas never resets it by itself.
+    const PanelFont *font = nullptr;   // used by drawText
+    uint32_t colour = 0xFFFFFFFF;      // foreground of every operation
+    uint32_t backColour = 0xFF000080;  // clear glyph pixels, scale-frame fill, hour hand
+    int32_t textOrientation = 0;       // 0..3, see drawText
+    uint8_t textAlign = 0;             // 0 start, 1 centre, 2 end of line at x
+    uint8_t scaleX = 1;                // glyph pixel width in canvas pixels
+    uint8_t scaleY = 1;                // glyph pixel height in canvas pixels
+    uint8_t lineGap = 0;               // extra pixels between text lines
+    uint8_t pattern = 0;               // fill pattern of setPixel, 0 = solid
+
+    uint8_t *const systemBlock;        // read by the level-bar and trend operations
+    const uint32_t width;              // frame size in pixels
+    const uint32_t height;
+
+    uint32_t *frameBuffer() { return frame.data(); }
+    const uint32_t *frameBuffer() const { return frame.data(); }
+
+    // Pixels. Out-of-frame positions are skipped.
+    void setPixel(int x, int y);        // `colour`, with the pattern
+    void setBackPixel(int x, int y);    // `backColour`, no pattern
+    void drawHSpan(int x1, int y, int x2);   // `colour` at x1..x2 of row y, no pattern
+    void drawVSpan(int x, int y1, int y2);   // `colour` at rows y1..y2 of column x
+    void clear(uint32_t word);          // stores the word as it is in every pixel
+
+    // Rectangles: corners in either order, inclusive, clipped to the frame.
+    void fillRect(int x1, int y1, int x2, int y2);
+    void drawRect(int x1, int y1, int x2, int y2);
+
+    // Shapes (CanvasShapes.cpp). Round rectangles as the rectangles above,
+    // with corner radius r.
+    void drawRoundRect(int x1, int y1, int x2, int y2, int r);
+    void fillRoundRect(int x1, int y1, int x2, int y2, int r);
+    void drawScaleFrame(int x1, int y1, int x2, int y2, uint32_t flags);
+    void drawCircle(int cx, int cy, int r);
+    void fillCircle(int cx, int cy, int r);
+    void drawLine(int x1, int y1, int x2, int y2);
+    void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
+    void drawAnalogClock(int cx, int cy, int r, int hours, int minutes, int seconds);
+
+    // A NUL-terminated 8-bit text in `font` (CanvasText.cpp, docs/fonts.md).
+    void drawText(int x, int y, const char *text);
+
+    // Buffers (CanvasBlit.cpp).
+    static constexpr uint32_t blitColourKey = 0x2;   // blit flag: top-left word is transparent
+    void blit(int x, int y, int w, int h, const uint32_t *pixels, uint32_t flags);
+    void saveRect(int x1, int y1, int x2, int y2);
+    void restoreRect(int x1, int y1, int x2, int y2);
+    void crossFade(int step, const uint32_t *from, const uint32_t *to);
+    void dimFrame();
+
+private:
+    // A rectangle sorted and clipped to the frame, inclusive.
+    struct Box {
+        int left, top, right, bottom;
+    };
+    bool clipBox(int x1, int y1, int x2, int y2, Box *box) const;
+
+    bool patternBit(int64_t x, int64_t y) const;
+    void plot(int64_t x, int64_t y);   // setPixel on 64-bit coordinates
+    void edgeH(int x1, int y, int x2); // outline pieces: spans, or pixels with a pattern
+    void edgeV(int x, int y1, int y2);
+    void vSpan(int64_t x, int64_t y1, int64_t y2);
+    void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    void disc(int64_t cx, int64_t cy, int64_t r);
+    void copyBox(const Box &box, const uint32_t *from, uint32_t *to);
+
+    std::vector<uint32_t> frame;
+    std::vector<uint32_t> save;
+};
+
+} // namespace vela
