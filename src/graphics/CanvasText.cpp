@@ -1,0 +1,143 @@
+// drawText: text in the canvas font. The font format is in PanelFont.h, the
+// rules for control bytes and codes without a glyph in docs/fonts.md.
+#include "graphics/PanelCanvas.h"
+#include "graphics/PanelFont.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace vela {
+namespace {
+
+constexpr uint8_t lineFeed = 0x0A;
+constexpr uint8_t carriageReturn = 0x0D;
+constexpr uint8_t firstPrintable = 32;
+
+bool endsLine(uint8_t c)
+{
+    return c == 0 || c == lineFeed || c == carriageReturn;
+}
+
+bool drawsGlyph(const PanelFont &font, uint8_t c)
+{
+    return c >= firstPrintable && font.hasGlyph(c);
+}
+
+// The number of glyphs the line starting at `text` draws.
+int64_t glyphsInLine(const PanelFont &font, const uint8_t *text)
+{
+    int64_t count = 0;
+    for (; !endsLine(*text); ++text)
+        count += drawsGlyph(font, *text);
+    return count;
+}
+
+// Where the glyph pixel blocks of one glyph go, for one orientation: block
+// (r, j) of glyph row r and column j has its top-left corner at
+// origin + r * rowStep + j * columnStep and is blockW x blockH pixels.
+struct GlyphPlacement {
+    int64_t originX, originY;
+    int64_t columnStepX, columnStepY;
+    int64_t rowStepX, rowStepY;
+    int64_t blockW, blockH;
+};
+
+// Pen (px, py), `column` pixels into the line. Orientation 0 runs right,
+// 1 upwards (rotated anticlockwise), 2 upside down, 3 downwards (clockwise).
+GlyphPlacement placeGlyph(int orientation, int64_t px, int64_t py, int64_t column, int64_t sx, int64_t sy)
+{
+    switch (orientation) {
+    case 1:
+        return {px, py - column, 0, -sx, sy, 0, sy, sx};
+    case 2:
+        return {px - column, py, -sx, 0, 0, -sy, sx, sy};
+    case 3:
+        return {px, py + column, 0, sx, -sy, 0, sy, sx};
+    default:
+        return {px + column, py, sx, 0, 0, sy, sx, sy};
+    }
+}
+
+// True when some block of a glyph of `columns` x `rows` pixels can land
+// inside a frame of `width` x `height`. Glyphs wholly outside are skipped,
+// which also keeps the coordinates handed to setPixel well inside int.
+bool touchesFrame(const GlyphPlacement &g, int64_t columns, int64_t rows, int64_t width, int64_t height)
+{
+    const int64_t lastColumnX = (columns - 1) * g.columnStepX, lastRowX = (rows - 1) * g.rowStepX;
+    const int64_t lastColumnY = (columns - 1) * g.columnStepY, lastRowY = (rows - 1) * g.rowStepY;
+    const int64_t left = g.originX + std::min<int64_t>(0, lastColumnX) + std::min<int64_t>(0, lastRowX);
+    const int64_t right = g.originX + std::max<int64_t>(0, lastColumnX) + std::max<int64_t>(0, lastRowX) + g.blockW;
+    const int64_t top = g.originY + std::min<int64_t>(0, lastColumnY) + std::min<int64_t>(0, lastRowY);
+    const int64_t bottom = g.originY + std::max<int64_t>(0, lastColumnY) + std::max<int64_t>(0, lastRowY) + g.blockH;
+    return right > 0 && left < width && bottom > 0 && top < height;
+}
+
+} // namespace
+
+void PanelCanvas::drawText(int x, int y, const char *text)
+{
+    if (font == nullptr || text == nullptr || !font->isDrawable())
+        return;
+    const PanelFont &f = *font;
+    // Orientations outside 0..3 draw as 0.
+    const int orientation = textOrientation >= 0 && textOrientation <= 3 ? textOrientation : 0;
+    const int64_t cellWidth = int64_t(f.glyphWidth) * scaleX;
+    const int64_t lineAdvance = int64_t(f.glyphHeight) * scaleY + lineGap;
+    // 64-bit pen: a long text only walks the pen far outside the frame.
+    int64_t px = x, py = y, column = 0;
+    bool lineStart = true;
+    for (auto *p = reinterpret_cast<const uint8_t *>(text); *p != 0; ++p) {
+        const uint8_t c = *p;
+        if (lineStart) {
+            lineStart = false;
+            const int64_t glyphs = glyphsInLine(f, p);
+            if (glyphs > 0 && (textAlign == 1 || textAlign == 2)) {
+                const int64_t lineWidth = (glyphs * f.glyphWidth - 1) * scaleX;
+                const int64_t shift = textAlign == 1 ? lineWidth >> 1 : lineWidth;
+                const int64_t back[4][2] = {{-shift, 0}, {0, shift}, {shift, 0}, {0, -shift}};
+                px += back[orientation][0];
+                py += back[orientation][1];
+            }
+        }
+        if (c == lineFeed || c == carriageReturn) {
+            // A CR takes the byte after it along (the LF of CR LF), never the end.
+            if (c == carriageReturn && p[1] != 0)
+                ++p;
+            switch (orientation) {
+            case 0: py += lineAdvance; px = x; break;
+            case 1: px += lineAdvance; py = y; break;
+            case 2: py -= lineAdvance; px = x; break;
+            default: px -= lineAdvance; py = y; break;
+            }
+            column = 0;
+            lineStart = true;
+            continue;
+        }
+        // Other control bytes and codes the font has no glyph for draw
+        // nothing and leave the pen where it is.
+        if (!drawsGlyph(f, c))
+            continue;
+        const GlyphPlacement g = placeGlyph(orientation, px, py, column, scaleX, scaleY);
+        column += cellWidth;
+        if (!touchesFrame(g, f.glyphWidth, f.glyphHeight, width, height))
+            continue;
+        const uint8_t *rows = f.glyph(c);
+        for (int64_t r = 0; r < f.glyphHeight; ++r) {
+            const uint64_t bits = qFromLittleEndian<uint64_t>(rows + r * glyphRowBytes);
+            for (int64_t j = 0; j < f.glyphWidth; ++j) {
+                const bool ink = (bits >> j) & 1;
+                const int64_t bx = g.originX + r * g.rowStepX + j * g.columnStepX;
+                const int64_t by = g.originY + r * g.rowStepY + j * g.columnStepY;
+                for (int64_t v = by; v < by + g.blockH; ++v)
+                    for (int64_t u = bx; u < bx + g.blockW; ++u) {
+                        if (ink)
+                            setPixel(int(u), int(v));
+                        else
+                            setBackPixel(int(u), int(v));
+                    }
+            }
+        }
+    }
+}
+
+} // namespace vela
