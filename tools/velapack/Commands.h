@@ -18,5 +18,6 @@ int listCommand(const QStringList &args);
 int unpackCommand(const QStringList &args);
 int packCommand(const QStringList &args);
 int checkCommand(const QStringList &args);
+int fontCommand(const QStringList &args);
 
 } // namespace velapack
