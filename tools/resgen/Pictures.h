@@ -1,0 +1,32 @@
+// The built-in pictures and the licence page, each made by one function.
+// Pictures come back in the stored form (0xAARRGGBB, not premultiplied).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QStringList>
+
+namespace resgen {
+
+// Device picture, 715 x 1042: the metal front frame with the black display
+// opening that the panel's frame buffer covers (480 x 800 at 120, 121).
+QImage devicePicture();
+
+// Clock face of the clock screen saver, 320 x 320. Its top-left word is the
+// transparent colour key; edge pixels are already shaded against black.
+QImage clockFace();
+
+// Dialog pictures.
+QImage programIcon();   // 64 x 64, window icon and about picture
+QImage aboutIcon();     // 64 x 64, window icon of the about dialog
+QImage builtWithQt();   // 64 x 64 badge
+QImage makerLogo();     // 256 x 40
+QImage screwHead();     // 32 x 32, the hidden corner buttons
+QImage bugPicture();    // 128 x 128, the hidden dialog
+
+// The licence page: `page` (HTML) with its "@LICENSE_TEXTS@" line replaced
+// by one section per licence text file, in the order given. Empty when a
+// file cannot be read.
+QByteArray licensePage(const QString &pagePath, const QStringList &textPaths);
+
+} // namespace resgen

@@ -1,0 +1,64 @@
+// resgen: draws the built-in pictures and assembles the licence page.
+//
+//   resgen OUTDIR PAGE [LICENSE_TEXT...]
+//
+// writes into OUTDIR: velaframe.png, clock.png, VELAPlay.png, about.png,
+// qtlogo.png, makerlogo.png, screw.png, bug.png and license.html (PAGE with
+// the licence texts added). The build runs it; see docs/resources.md.
+#include "Pictures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <cstdio>
+
+namespace {
+
+bool writePicture(const QDir &dir, const char *name, const QImage &picture)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    if (picture.save(path, "PNG"))
+        return true;
+    std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+bool writeFile(const QDir &dir, const char *name, const QByteArray &content)
+{
+    const QString path = dir.filePath(QLatin1String(name));
+    QFile file(path);
+    if (!content.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(content) == content.size())
+        return true;
+    std::fprintf(stderr, "resgen: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: resgen OUTDIR PAGE [LICENSE_TEXT...]\n");
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    if (!dir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "resgen: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    QStringList texts;
+    for (int i = 3; i < argc; ++i)
+        texts << QString::fromLocal8Bit(argv[i]);
+
+    bool ok = writePicture(dir, "velaframe.png", resgen::devicePicture());
+    ok = writePicture(dir, "clock.png", resgen::clockFace()) && ok;
+    ok = writePicture(dir, "VELAPlay.png", resgen::programIcon()) && ok;
+    ok = writePicture(dir, "about.png", resgen::aboutIcon()) && ok;
+    ok = writePicture(dir, "qtlogo.png", resgen::builtWithQt()) && ok;
+    ok = writePicture(dir, "makerlogo.png", resgen::makerLogo()) && ok;
+    ok = writePicture(dir, "screw.png", resgen::screwHead()) && ok;
+    ok = writePicture(dir, "bug.png", resgen::bugPicture()) && ok;
+    ok = writeFile(dir, "license.html",
+                   resgen::licensePage(QString::fromLocal8Bit(argv[2]), texts)) && ok;
+    return ok ? 0 : 1;
+}
