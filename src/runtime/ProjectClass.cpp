@@ -15,7 +15,6 @@ constexpr int progressX = 2;
 constexpr int progressY = 26;
 constexpr size_t maxPreloadFonts = 256;
 constexpr size_t maxPreloadPictures = 2047;         // slot 2047 is the on-demand scratch slot
-constexpr size_t pictureSlotCount = 2048;
 constexpr int progressNameWidth = 31;               // preload names are padded to this [characters]
 constexpr int maxPanelSide = 8192;                  // [px]; larger frames cannot be genuine
 
@@ -123,15 +122,11 @@ void ProjectClass::start()
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
     fontTable.assign(fontSlotCount, PanelFont());
-    pictureTable.assign(pictureSlotCount, PanelPicture());
+    pictureTable = std::make_unique<PictureTable>();
     preload();
     countMembers();
 
-    backgroundPicture = PanelPicture();
-    const uint32_t backgroundCount = settings.backgroundCount();
-    const uint32_t backgroundNumber = settings.backgroundNumber();
-    if (backgroundCount != 0 && backgroundNumber != 0 && backgroundCount >= backgroundNumber)
-        loadPicture(archive, backgroundName(backgroundNumber), &backgroundPicture);
+    loadBackground(archive, settings.backgroundNumber(), settings.backgroundCount(), &backgroundPicture);
 
     writeDatapointFigures();
     drawProgress(progressX, progressY, "Created Datapoints                   ");
@@ -175,7 +170,7 @@ void ProjectClass::preload()
         const QByteArray name = names.next();
         if (i >= maxPreloadPictures)
             continue;
-        loadPicture(archive, QString::fromLatin1(name), &pictureTable[i]);
+        loadPicture(archive, QString::fromLatin1(name), &(*pictureTable)[i]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
 }
@@ -272,7 +267,7 @@ void ProjectClass::shutdown()
         delete schedulerThread;
         schedulerThread = nullptr;
     }
-    pictureTable.clear();
+    pictureTable.reset();
     fontTable.clear();
     systemFont = PanelFont();
     backgroundPicture = PanelPicture();

@@ -101,7 +101,7 @@ public:
     QImage frameImage;                // over the canvas frame buffer, no copy
     PanelFont systemFont;
     std::vector<PanelFont> fontTable;          // 256 slots
-    std::vector<PanelPicture> pictureTable;    // 2048 slots
+    std::unique_ptr<PictureTable> pictureTable;   // 2048 slots
     PanelPicture backgroundPicture;
     int32_t pictureFileCount = 0;
     int32_t fontFileCount = 0;
