@@ -170,8 +170,7 @@ QImage screwHead()
 {
     QImage picture = blankPicture(32, 32);
     const QPointF centre(16, 16);
-    dropShadow(picture, [&] { QPainterPath p; p.addEllipse(centre, 13.5, 13.5); return p; }(),
-               QPointF(0, 1), 2, 0.45);
+    dropShadow(picture, disc(centre, 13.5), QPointF(0, 1), 2, 0.45);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     QConicalGradient edge(centre, 135);
@@ -211,11 +210,11 @@ QImage bugPicture()
     const QColor ink(0x26, 0x28, 0x2c);
 
     // Legs and antennae first, so that the body covers their roots.
-    painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
     const double legY[3] = {58, 76, 94};
     const double kneeDx[3] = {12, 16, 12};
     const double footDy[3] = {-12, 2, 16};
+    painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
     for (int side = -1; side <= 1; side += 2) {
         for (int leg = 0; leg < 3; ++leg) {
             QPainterPath path;
@@ -224,16 +223,17 @@ QImage bugPicture()
             path.lineTo(64 + side * (40 + kneeDx[leg]), legY[leg] + footDy[leg]);
             painter.drawPath(path);
         }
+    }
+    for (int side = -1; side <= 1; side += 2) {
         QPainterPath feeler;
         feeler.moveTo(64 + side * 6, 26);
         feeler.cubicTo(64 + side * 10, 14, 64 + side * 18, 8, 64 + side * 26, 8);
         painter.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(feeler);
         painter.setPen(Qt::NoPen);
         painter.setBrush(ink);
         painter.drawEllipse(QPointF(64 + side * 27, 8), 3.6, 3.6);
-        painter.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::NoBrush);
     }
 
     // Head with two friendly eyes.

@@ -76,6 +76,13 @@ QPainterPath roundedBox(const QRectF &box, double radius)
     return path;
 }
 
+QPainterPath disc(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
 QImage brushedMetal(int width, int height, QColor top, QColor bottom, double grain, int smear,
                     uint32_t seed)
 {

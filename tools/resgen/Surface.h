@@ -32,6 +32,9 @@ QColor mix(const QColor &a, const QColor &b, double t);
 // A rounded rectangle path; radius in pixels.
 QPainterPath roundedBox(const QRectF &box, double radius);
 
+// A circle path.
+QPainterPath disc(QPointF centre, double radius);
+
 // Brushed-metal face: `top` and `bottom` colours blended from the top row to
 // the bottom row, with horizontal grain of about `grain` colour levels (of
 // 255) smeared `smear` pixels along each row. Opaque.
