@@ -10,6 +10,12 @@
 
 using namespace vela;
 
+// Resources in a static library are registered by hand, outside any namespace.
+static void initResources()
+{
+    Q_INIT_RESOURCE(vela);
+}
+
 namespace {
 
 struct RecordingHost : PanelHost {
@@ -32,19 +38,17 @@ struct RecordingHost : PanelHost {
 
 QByteArray settingsMember(uint32_t model = 6, uint32_t panelFlags = 0x80, int size = 5120)
 {
-    QByteArray bytes(size, '\0');
+    std::vector<char> bytes(size_t(std::max(size, 5120)), '\0');
     char *s = bytes.data();
-    if (size >= 200) {
-        qToLittleEndian<uint32_t>(160, s + 4);       // a small panel keeps the tests fast
-        qToLittleEndian<uint32_t>(120, s + 8);
-        qToLittleEndian<uint32_t>(model, s + 12);
-        qToLittleEndian<uint32_t>(panelFlags, s + 20);
-        qToLittleEndian<uint32_t>(7, s + 56);
-        qToLittleEndian<uint32_t>(9, s + 60);
-        qToLittleEndian<uint32_t>(1, s + 64);
-        qstrcpy(s + 144, "Test hall");
-    }
-    return bytes;
+    qToLittleEndian<uint32_t>(160, s + 4);       // a small panel keeps the tests fast
+    qToLittleEndian<uint32_t>(120, s + 8);
+    qToLittleEndian<uint32_t>(model, s + 12);
+    qToLittleEndian<uint32_t>(panelFlags, s + 20);
+    qToLittleEndian<uint32_t>(7, s + 56);
+    qToLittleEndian<uint32_t>(9, s + 60);
+    qToLittleEndian<uint32_t>(1, s + 64);
+    qstrcpy(s + 144, "Test hall");
+    return QByteArray(bytes.data(), size);
 }
 
 QByteArray preloadMember(const QList<QByteArray> &fonts, const QList<QByteArray> &pictures)
@@ -72,7 +76,7 @@ class ProjectClassTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Q_INIT_RESOURCE(vela);
+        initResources();
         ASSERT_TRUE(dir.isValid());
     }
 

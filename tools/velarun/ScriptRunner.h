@@ -4,6 +4,7 @@
 #include "runtime/HostClock.h"
 #include "runtime/ProjectClass.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QString>
 #include <QStringList>
