@@ -109,6 +109,14 @@ TEST_F(ValueFormatTest, ScaledValues)
         putBytes(100, c.bytes);
         EXPECT_EQ(formatObjectValue(c.object, context), c.expected) << c.object.format;
     }
+
+    // The minus sign is looked for in the first 32 characters only.
+    putBytes(100, le16(uint16_t(-5)));
+    ValueFormat late = scaled(signed16, "0123456789012345678901234567890%i.%i", 1, 1, 0, 10);
+    late.maxLength = 60;
+    EXPECT_EQ(formatObjectValue(late, context), "0123456789012345678901234567890-0.5");
+    late.format = "01234567890123456789012345678901%i.%i";
+    EXPECT_EQ(formatObjectValue(late, context), "01234567890123456789012345678901-1.5");
 }
 
 TEST_F(ValueFormatTest, TooLongTextsBecomeE)
