@@ -1,0 +1,79 @@
+#include "DesktopHost.h"
+
+#include "DrawViewClass.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSizePolicy>
+
+namespace vela {
+
+DesktopHost::DesktopHost(QMainWindow *mainWindow, const QImage *devicePicture)
+    : mainWindow(mainWindow), devicePicture(devicePicture)
+{
+}
+
+void DesktopHost::reportError(const QString &title, const QString &text)
+{
+    QMessageBox::critical(mainWindow, title, text, QMessageBox::Ok);
+}
+
+void DesktopHost::setWindowTitle(const QString &title)
+{
+    mainWindow->setWindowTitle(title);
+}
+
+QSize DesktopHost::availableArea() const
+{
+    QScreen *screen = QGuiApplication::screenAt(mainWindow->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
+void DesktopHost::showWindow(const QRect &geometry)
+{
+    mainWindow->setGeometry(geometry);
+    mainWindow->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    mainWindow->setFixedSize(geometry.size());
+    mainWindow->show();
+}
+
+void DesktopHost::createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize)
+{
+    view = new DrawViewClass(frame, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
+    view->setMouseTracking(true);   // moves arrive with and without a pressed button
+    view->setGeometry(QRect(QPoint(0, 0), viewSize));
+    view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    view->setFixedSize(viewSize);
+    if (touchReceiver) {
+        QObject::connect(view, SIGNAL(m_mousePressed(QMouseEvent*)), touchReceiver, SLOT(s_touchPressed(QMouseEvent*)));
+        QObject::connect(view, SIGNAL(m_mouseReleased(QMouseEvent*)), touchReceiver, SLOT(s_touchReleased(QMouseEvent*)));
+        QObject::connect(view, SIGNAL(m_mouseMoved(QMouseEvent*)), touchReceiver, SLOT(s_touchMoved(QMouseEvent*)));
+    }
+    // setCentralWidget hides the form's placeholder and deletes it later; the
+    // main window owns the view from here.
+    mainWindow->setCentralWidget(view);
+}
+
+void DesktopHost::resizeView(const QSize &size, double zoom)
+{
+    mainWindow->setFixedSize(size);
+    if (!view)
+        return;
+    view->setFixedSize(size);
+    view->zoom = zoom;
+    view->repaint();
+}
+
+void DesktopHost::requestViewUpdate()
+{
+    // Called from the scheduler thread too: the update is queued to the
+    // view's own (GUI) thread instead of touching the widget here.
+    if (view)
+        QMetaObject::invokeMethod(view, "update", Qt::QueuedConnection);
+}
+
+} // namespace vela

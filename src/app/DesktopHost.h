@@ -1,0 +1,40 @@
+// The desktop player's answer to what the runtime asks of its host: message
+// boxes, the main window's title and geometry, and the panel view.
+#pragma once
+
+#include "runtime/PanelHost.h"
+
+class QMainWindow;
+class QObject;
+
+namespace vela {
+
+class DrawViewClass;
+
+class DesktopHost : public PanelHost {
+public:
+    // `devicePicture` is the picture the view frames the panel with; neither
+    // pointer is owned.
+    DesktopHost(QMainWindow *mainWindow, const QImage *devicePicture);
+
+    // The object whose slots s_touchPressed, s_touchReleased and s_touchMoved
+    // receive the view's mouse signals (the runtime).
+    void setTouchReceiver(QObject *receiver) { touchReceiver = receiver; }
+    DrawViewClass *panelView() const { return view; }
+
+    void reportError(const QString &title, const QString &text) override;
+    void setWindowTitle(const QString &title) override;
+    QSize availableArea() const override;
+    void showWindow(const QRect &geometry) override;
+    void createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize) override;
+    void resizeView(const QSize &size, double zoom) override;
+    void requestViewUpdate() override;
+
+private:
+    QMainWindow *mainWindow;
+    const QImage *devicePicture;
+    QObject *touchReceiver = nullptr;
+    DrawViewClass *view = nullptr;   // owned by the main window as its central widget
+};
+
+} // namespace vela

@@ -1,0 +1,48 @@
+#include "DrawViewClass.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vela {
+
+DrawViewClass::DrawViewClass(const QImage *frameImage, const QImage *devicePicture, double zoom,
+                             int32_t displayOffsetX, int32_t displayOffsetY, QWidget *parent)
+    : QWidget(parent),
+      frameImage(frameImage),
+      devicePicture(devicePicture),
+      zoom(zoom),
+      displayOffsetX(displayOffsetX),
+      displayOffsetY(displayOffsetY)
+{
+}
+
+void DrawViewClass::paintEvent(QPaintEvent *)
+{
+    // No render hints: the zoomed panel shows whole pixels, unsmoothed. The
+    // frame buffer is read while a task may be drawing into it; a partly
+    // drawn frame is followed by the update request of the task that drew it.
+    QPainter painter(this);
+    painter.scale(zoom, zoom);
+    painter.drawImage(0, 0, *devicePicture);
+    painter.drawImage(displayOffsetX, displayOffsetY, *frameImage);
+}
+
+void DrawViewClass::mousePressEvent(QMouseEvent *event)
+{
+    emit m_mousePressed(event);
+    event->accept();
+}
+
+void DrawViewClass::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit m_mouseReleased(event);
+    event->accept();
+}
+
+void DrawViewClass::mouseMoveEvent(QMouseEvent *event)
+{
+    emit m_mouseMoved(event);
+    event->accept();
+}
+
+} // namespace vela

@@ -1,0 +1,52 @@
+// The main window: loads the device picture, creates the panel runtime, shows
+// the about dialog and starts the panel; "+" and "-" zoom, Escape closes.
+#pragma once
+
+#include "DesktopHost.h"
+#include "runtime/HostClock.h"
+
+#include <QMainWindow>
+
+class QGridLayout;
+class QImage;
+class QTimer;
+
+namespace vela {
+
+class ProjectClass;
+
+class VELAPlayClass : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit VELAPlayClass(QWidget *parent = nullptr);
+    ~VELAPlayClass() override;
+
+    // The start flow: device picture, runtime (which shows this window when
+    // the project loads), about dialog, panel start. After a failed load the
+    // window stays hidden and the program ends 200 ms later.
+    void start();
+
+public slots:
+    void s_exit();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+    QImage *devicePicture = nullptr;   // ":/new/prefix1/resources/velaframe.png", owned
+    ProjectClass *project = nullptr;   // owned
+    QTimer *exitTimer = nullptr;       // made only after a failed load
+
+private:
+    void setupUi();
+    void retranslateUi();
+
+    QWidget *centralwidget;            // the form's placeholder until the panel view replaces it
+    QGridLayout *gridLayout;
+    SystemClock clock;
+    DesktopHost host;
+};
+
+} // namespace vela

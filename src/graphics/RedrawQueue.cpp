@@ -1,0 +1,97 @@
+#include "graphics/RedrawQueue.h"
+
+#include "runtime/ProjectClass.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace vela {
+
+void RedrawQueue::clear()
+{
+    std::fill(bytes.begin(), bytes.end(), uint8_t(0));
+    writePosition = 0;
+}
+
+void RedrawQueue::append(const RedrawEntry &entry)
+{
+    if (writePosition >= entryCount - 1)
+        return;   // the last entry stays zero and ends the queue
+    write(writePosition++, entry);
+}
+
+RedrawEntry RedrawQueue::entry(size_t index) const
+{
+    const uint8_t *p = bytes.data() + index * entrySize;
+    return {p[0], p[1], p[2], qFromLittleEndian<uint32_t>(p + 4), qFromLittleEndian<uint32_t>(p + 8),
+            qFromLittleEndian<uint32_t>(p + 12)};
+}
+
+void RedrawQueue::write(size_t index, const RedrawEntry &entry)
+{
+    uint8_t *p = bytes.data() + index * entrySize;
+    p[0] = entry.requestType;
+    p[1] = entry.periodSeconds;
+    p[2] = entry.lastSecond;
+    p[3] = 0;
+    qToLittleEndian(entry.layerIndex, p + 4);
+    qToLittleEndian(entry.drawMode, p + 8);
+    qToLittleEndian(entry.lastObject, p + 12);
+}
+
+uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
+{
+    const uint32_t elapsed = currentSecond - lastSecond;
+    return elapsed >= 60 ? elapsed + 60 : elapsed;
+}
+
+void ProjectClass::runRedrawQueue()
+{
+    if (redrawQueue.entry(0).requestType == RequestType::end)
+        return;
+    bool drawn = false;
+    const uint32_t second = systemBlock->u32(SystemAddress::clockSecond);
+    for (size_t k = 0; k < RedrawQueue::entryCount; ++k) {
+        const RedrawEntry entry = redrawQueue.entry(k);
+        switch (entry.requestType) {
+        case RequestType::end:
+            k = RedrawQueue::entryCount;
+            break;
+        case RequestType::draw:
+            drawLayer(entry.layerIndex, entry.drawMode);
+            drawn = true;
+            if (entry.drawMode > 0x3FFFFFFF)
+                return requestViewUpdate();   // the full draw rebuilt the queue
+            break;
+        case RequestType::drawRange:
+            drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
+            drawn = true;
+            break;
+        case RequestType::periodicDraw:
+        case RequestType::periodicRange:
+            drawn = true;
+            if (elapsedSeconds(second, entry.lastSecond) < entry.periodSeconds)
+                break;
+            if (entry.requestType == RequestType::periodicDraw)
+                drawLayer(entry.layerIndex, entry.drawMode);
+            else
+                drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
+            redrawQueue.setLastSecond(k, uint8_t(second));
+            break;
+        default:
+            break;   // scripts, screen savers and alarms are not run by this queue yet
+        }
+    }
+    if (drawn)
+        requestViewUpdate();
+}
+
+void ProjectClass::drawRange(uint32_t layer, uint32_t first, uint32_t last)
+{
+    // A range reaching past the layer's objects stops at its last one.
+    const uint32_t count = screenTables().objectRun(layer).count;
+    for (uint32_t object = first; object <= last && object < count; ++object)
+        drawLayer(layer, object);
+}
+
+} // namespace vela

@@ -1,0 +1,218 @@
+#include "DesktopHost.h"
+#include "DrawViewClass.h"
+#include "ModalScript.h"
+
+#include <QGridLayout>
+#include <QMainWindow>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <thread>
+
+using vela::DesktopHost;
+using vela::DrawViewClass;
+
+namespace {
+
+// Stands in for the runtime: records what reaches its touch slots.
+class TouchRecorder : public QObject {
+    Q_OBJECT
+
+public slots:
+    void s_touchPressed(QMouseEvent *event) { record("press", event); }
+    void s_touchReleased(QMouseEvent *event) { record("release", event); }
+    void s_touchMoved(QMouseEvent *event) { record("move", event); }
+
+public:
+    QStringList kinds;
+    QList<QPoint> positions;
+
+private:
+    void record(const char *kind, QMouseEvent *event)
+    {
+        kinds << QString::fromLatin1(kind);
+        positions << event->pos();
+    }
+};
+
+// Counts the paint events of one widget and the threads they ran on.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool allOnGuiThread = true;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            allOnGuiThread = allOnGuiThread && QThread::currentThread() == qApp->thread();
+        }
+        return false;
+    }
+};
+
+// Every pixel differs from its neighbours, so a misplaced copy shows.
+QImage pattern(int width, int height, uint32_t seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xFF000000 | (seed + uint32_t(x) * 0x010203 + uint32_t(y) * 0x302010));
+    return image;
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A main window with the form's placeholder, a host and a receiver.
+struct HostFixture : ::testing::Test {
+    QImage device = pattern(40, 30, 0x112233);
+    QImage frame = pattern(12, 8, 0x445566);
+    QMainWindow window;
+    QPointer<QWidget> placeholder = new QWidget(&window);
+    DesktopHost host{&window, &device};
+    TouchRecorder receiver;
+
+    HostFixture()
+    {
+        new QGridLayout(placeholder);
+        window.setCentralWidget(placeholder);
+        host.setTouchReceiver(&receiver);
+    }
+    DrawViewClass *makeView()
+    {
+        host.showWindow(QRect(32, 32, 40, 30));
+        host.createView(&frame, QPoint(6, 5), QSize(40, 30));
+        return host.panelView();
+    }
+};
+
+TEST_F(HostFixture, ShowWindowGivesTheFixedGeometry)
+{
+    host.showWindow(QRect(50, 40, 40, 30));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.geometry(), QRect(50, 40, 40, 30));
+    EXPECT_EQ(window.minimumSize(), QSize(40, 30));
+    EXPECT_EQ(window.maximumSize(), QSize(40, 30));
+    EXPECT_EQ(window.sizePolicy(), QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
+}
+
+TEST_F(HostFixture, AvailableAreaIsThatOfTheScreen)
+{
+    EXPECT_EQ(host.availableArea(), QGuiApplication::primaryScreen()->availableGeometry().size());
+}
+
+TEST_F(HostFixture, CreateViewReplacesThePlaceholder)
+{
+    DrawViewClass *view = makeView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(window.centralWidget(), view);
+    EXPECT_EQ(view->parentWidget(), &window);
+    EXPECT_TRUE(view->hasMouseTracking());
+    EXPECT_EQ(view->zoom, 1.0);
+    EXPECT_EQ(view->displayOffsetX, 6);
+    EXPECT_EQ(view->displayOffsetY, 5);
+    EXPECT_EQ(view->minimumSize(), QSize(40, 30));
+    EXPECT_EQ(view->maximumSize(), QSize(40, 30));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(placeholder.isNull());
+}
+
+TEST_F(HostFixture, ViewPassesMouseEventsUnchanged)
+{
+    DrawViewClass *view = makeView();
+    host.resizeView(QSize(80, 60), 2.0);
+    // At zoom 2 this is panel pixel (5, 2); converting is the runtime's work.
+    const QPoint at(2 * 6 + 10, 2 * 5 + 4);
+    sendMouse(view, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton);
+    sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseMove, at + QPoint(1, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, at + QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(receiver.kinds, (QStringList{"move", "press", "move", "release"}));
+    EXPECT_EQ(receiver.positions, (QList<QPoint>{QPoint(3, 3), at, at + QPoint(1, 0), at + QPoint(1, 0)}));
+}
+
+TEST_F(HostFixture, ViewPaintsThePictureAndTheFrameAtEachZoom)
+{
+    DrawViewClass *view = makeView();
+    for (double zoom : {1.0, 2.0, 0.5}) {
+        const QSize size(int(device.width() * zoom), int(device.height() * zoom));
+        host.resizeView(size, zoom);
+        EXPECT_EQ(window.size(), size);
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), size);
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                // Whole pixels, no smoothing: each shown pixel is one source pixel.
+                const QPoint source(int(x / zoom), int(y / zoom));
+                const QPoint inFrame = source - QPoint(6, 5);
+                const QRgb expected = frame.rect().contains(inFrame) ? frame.pixel(inFrame) : device.pixel(source);
+                wrong += shown.pixel(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << "zoom " << zoom;
+    }
+}
+
+TEST_F(HostFixture, UpdateRequestFromAnotherThreadRepaintsOnTheGuiThread)
+{
+    DrawViewClass *view = makeView();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+
+    std::thread worker([this] { host.requestViewUpdate(); });
+    worker.join();
+    EXPECT_EQ(counter.paints, 0);   // deferred: nothing is painted from the worker
+    for (int round = 0; round < 100 && counter.paints == 0; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_TRUE(counter.allOnGuiThread);
+}
+
+TEST_F(HostFixture, ResizeWithoutAViewResizesTheWindowOnly)
+{
+    host.showWindow(QRect(32, 32, 40, 30));
+    host.resizeView(QSize(20, 15), 0.5);
+    host.requestViewUpdate();
+    EXPECT_EQ(window.size(), QSize(20, 15));
+    EXPECT_EQ(host.panelView(), nullptr);
+}
+
+TEST_F(HostFixture, ReportErrorShowsACriticalBoxOverTheMainWindow)
+{
+    ModalScript script;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *parent = nullptr;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        parent = box->parentWidget();
+        box->button(QMessageBox::Ok)->click();
+    });
+    host.reportError(QStringLiteral("VELAPlay Error"), QStringLiteral("Project broken!"));
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_EQ(title, QStringLiteral("VELAPlay Error"));
+    EXPECT_EQ(text, QStringLiteral("Project broken!"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(parent, &window);
+}
+
+} // namespace
+
+#include "DesktopHostTest.moc"

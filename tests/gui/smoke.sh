@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# GUI smoke test: the real player with the demo project under Xvfb. Closes the
+# about dialog with its OK button, checks the main window and its zoom, clicks
+# on the panel, captures the window at zoom 2 and 1 and checks its pixels,
+# and leaves with Escape, expecting exit status 0.
+#
+#   smoke.sh PLAYER GUIPROBE WORKDIR
+#
+# It starts its own Xvfb (xvfb-run) with `timeout` inside, so neither a hung
+# player nor a modal box can keep the test or the X server alive.
+set -euo pipefail
+
+player=$1
+probe=$2
+work=$3
+
+if [ -z "${VELA_SMOKE_XVFB:-}" ]; then
+  mkdir -p "$work"
+  # The screen is big enough for the window at zoom 2 (1430 x 2084), which
+  # grows to the right and downwards from its centred place.
+  VELA_SMOKE_XVFB=1 exec xvfb-run -a -s "-screen 0 2400x3200x24" \
+    timeout -k 5 90 bash "$0" "$@"
+fi
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+cd "$work"
+
+# The demo project: a 480 x 800 display at 120, 121 of the 715 x 1042 device
+# picture.
+readonly displayX=120 displayY=121 displayW=480 displayH=800
+
+fail() {
+  echo "smoke: $*" >&2
+  exit 1
+}
+
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+# The first visible window whose title matches; fails after 20 s.
+find_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# Waits until window $1 is $2 x $3 pixels.
+wait_size() {
+  local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
+  for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ] && return 0
+    sleep 0.1
+  done
+  fail "window is ${WIDTH}x${HEIGHT}, expected $2x$3"
+}
+
+# Captures window $1 into $2 and checks it at zoom $3.
+check_shot() {
+  "$probe" grab "$1" "$2" || fail "cannot capture the window"
+  "$probe" check "$2" "$3" "$displayX" "$displayY" "$displayW" "$displayH" || fail "wrong picture in $2"
+}
+
+"$player" &
+pid=$!
+
+about=$(find_window '^About$')
+[ -n "$about" ] || fail "no about dialog"
+xdotool mousemove --window "$about" 325 433 click 1   # the middle of "OK"
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 && fail "the about dialog stays open"
+
+main=$(find_window '^VELAPlay')
+[ -n "$main" ] || fail "no main window"
+wait_size "$main" 715 1042
+
+xdotool windowfocus --sync "$main"
+xdotool key plus
+wait_size "$main" 1430 2084
+
+# A tap in the display, at zoom 2.
+xdotool mousemove --window "$main" $((2 * displayX + 200)) $((2 * displayY + 300)) click 1
+sleep 0.5
+check_shot "$main" zoom2.png 2
+
+xdotool key minus
+wait_size "$main" 715 1042
+sleep 0.2
+check_shot "$main" zoom1.png 1
+
+xdotool key Escape
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the player exited with status $status"
+echo "smoke: passed"

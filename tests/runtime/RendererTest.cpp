@@ -1,0 +1,303 @@
+#include "PanelFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Screen definitions written record by record.
+class ScreenBuilder {
+public:
+    // A new object; returns its index in the object array.
+    uint32_t object(uint8_t type, int x1 = 0, int y1 = 0, int x2 = 0, int y2 = 0)
+    {
+        const uint32_t index = uint32_t(objects.size() / 128);
+        objects.append(QByteArray(128, '\0'));
+        set8(index, ObjectOffset::type, type);
+        set32(index, ObjectOffset::x1, uint32_t(x1));
+        set32(index, ObjectOffset::y1, uint32_t(y1));
+        set32(index, ObjectOffset::x2, uint32_t(x2));
+        set32(index, ObjectOffset::y2, uint32_t(y2));
+        set32(index, ObjectOffset::colour, 0xFFFFFFFF);
+        return index;
+    }
+    void set8(uint32_t index, size_t offset, uint8_t value) { objects[int(index * 128 + offset)] = char(value); }
+    void set16(uint32_t index, size_t offset, uint16_t value) { qToLittleEndian(value, at(objects, index, offset)); }
+    void set32(uint32_t index, size_t offset, uint32_t value) { qToLittleEndian(value, at(objects, index, offset)); }
+
+    // A new layer over objects first .. first + count - 1.
+    uint32_t layer(uint32_t first, uint32_t count, uint32_t flags = LayerFlag::clearFrame, uint32_t clear = 0xFF000000)
+    {
+        const uint32_t index = uint32_t(layers.size() / 128);
+        layers.append(QByteArray(128, '\0'));
+        for (auto field : {std::pair<size_t, uint32_t>{LayerOffset::firstObject, first},
+                           {LayerOffset::objectCount, count},
+                           {LayerOffset::layerFlags, flags},
+                           {LayerOffset::clearColour, clear}})
+            setLayer32(index, field.first, field.second);
+        return index;
+    }
+    void setLayer32(uint32_t index, size_t offset, uint32_t value) { qToLittleEndian(value, at(layers, index, offset)); }
+
+    uint32_t string(const char *text)
+    {
+        const uint32_t offset = uint32_t(strings.size());
+        strings.append(text).append('\0');
+        return offset;
+    }
+
+    void install(ProjectClass &project) const
+    {
+        project.objectTable = objects;
+        project.layerTable = layers;
+        project.stringTable = strings;
+        project.lastLayer = int32_t(lastLayerFor(size_t(layers.size())));
+    }
+
+    QByteArray objects, layers, strings;
+
+private:
+    static char *at(QByteArray &bytes, uint32_t index, size_t offset) { return bytes.data() + index * 128 + offset; }
+};
+
+class RendererTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        project = make({{"settings.dat", settingsMember()}});
+        ASSERT_TRUE(project->isReady());
+        project->start();
+        ASSERT_TRUE(project->canvas);
+    }
+
+    uint32_t pixel(int x, int y) const { return project->canvas->frameBuffer()[y * 160 + x]; }
+    uint16_t pressAt(int x, int y) const { return project->hitMap[size_t(y * 160 + x)]; }
+    uint16_t releaseAt(int x, int y) const { return project->releaseMap[size_t(y * 160 + x)]; }
+    ObjectRecord objectRecord(uint32_t index) { return *project->screenTables().object(index); }
+    LayerRecord layerRecord(uint32_t index) { return *project->screenTables().layer(index); }
+
+    std::unique_ptr<ProjectClass> project;
+    ScreenBuilder screen;
+};
+
+} // namespace
+
+TEST_F(RendererTest, CoordinatesAreRelativeToTheLayerOrigin)
+{
+    screen.object(ObjectType::pixel, 10, 5);
+    screen.layer(0, 1);
+    screen.setLayer32(0, LayerOffset::originX, 100);
+    screen.setLayer32(0, LayerOffset::originY, 20);
+    screen.install(*project);
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(pixel(110, 25), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(10, 5), 0xFF000000u);
+    EXPECT_EQ(project->systemBlock->u32(SystemAddress::currentScreen), 0u);
+}
+
+TEST_F(RendererTest, AccessLevelAsksForThePin)
+{
+    screen.layer(0, 0);                                          // 0: start
+    screen.layer(0, 0);                                          // 1: protected
+    screen.layer(0, 0, LayerFlag::popup | LayerFlag::alwaysReturn);   // 2: PIN pop-up
+    screen.layer(0, 0);                                          // 3: standby
+    screen.layers[1 * 128 + int(LayerOffset::accessLevel)] = 3;
+    screen.setLayer32(2, LayerOffset::dialogAddress, 1000);
+    screen.install(*project);
+    project->grantedAccessLevel = 1;
+    project->settings.setU32(SettingsOffset::accessCodes + 8, 4711);   // level 3
+
+    project->drawLayer(1, DrawMode::full);
+    EXPECT_EQ(project->currentLayer, 2);
+    const LayerRecord pin = layerRecord(2);
+    EXPECT_EQ(pin.grantedLayer(), 1);
+    EXPECT_EQ(pin.dialogFlags(), 0x7020u);
+    EXPECT_EQ(pin.dialogLength(), 5u);
+    EXPECT_FALSE(pin.layerFlags() & LayerFlag::alwaysReturn);
+    EXPECT_EQ(project->systemBlock->u32(1004), 3u);
+
+    project->settings.setU32(SettingsOffset::accessCodes + 8, 0);      // no PIN: shown directly
+    project->drawLayer(1, DrawMode::full);
+    EXPECT_EQ(project->currentLayer, 1);
+}
+
+TEST_F(RendererTest, PopupCentredOnTheTouchStaysInsideTheFrame)
+{
+    screen.layer(0, 0, LayerFlag::popup | LayerFlag::centreOnTouch);
+    screen.setLayer32(0, LayerOffset::popupWidth, 31);
+    screen.setLayer32(0, LayerOffset::popupHeight, 28);
+    screen.install(*project);
+    struct Case {
+        int touchX, touchY, originX, originY;
+    } cases[] = {{5, 5, 0, 0}, {159, 119, 129, 92}, {80, 60, 65, 46}};
+    for (const Case &c : cases) {
+        project->sampleX = c.touchX;
+        project->sampleY = c.touchY;
+        project->drawLayer(0, DrawMode::full);
+        EXPECT_EQ(layerRecord(0).originX(), c.originX) << c.touchX;
+        EXPECT_EQ(layerRecord(0).originY(), c.originY) << c.touchY;
+        EXPECT_EQ(project->popupShown, 1);
+    }
+}
+
+TEST_F(RendererTest, TouchAreas)
+{
+    project->registerTouchArea(20, 10, 10, 20, 5, 0);            // corners in either order
+    project->registerTouchArea(10, 10, 15, 15, 0, 7);            // press id 0 keeps the press map
+    EXPECT_EQ(pressAt(12, 12), 5);
+    EXPECT_EQ(releaseAt(12, 12), 7);
+    EXPECT_EQ(releaseAt(18, 18), 0);
+    project->registerTouchArea(0, 0, 159, 119, 9, 9);
+    EXPECT_EQ(pressAt(0, 0), 0) << "pixel (0, 0) never touches anything";
+    EXPECT_EQ(releaseAt(0, 0), 0);
+    EXPECT_EQ(pressAt(1, 0), 9);
+    project->registerTouchArea(150, 110, 160, 119, 3, 3);        // reaches past the right edge
+    EXPECT_EQ(pressAt(155, 115), 9);
+    project->clearTouchRect(100, 100, 101, 101);
+    EXPECT_EQ(pressAt(100, 101), 0);
+    project->clearTouchIds(9);
+    EXPECT_EQ(pressAt(1, 0), 0);
+}
+
+TEST_F(RendererTest, ValueDisplaysRegisterTouchOnlyWhenEditable)
+{
+    const uint32_t format = screen.string("%d");
+    for (int style : {0, 1}) {
+        const uint32_t k = screen.object(ObjectType::valueDisplay, 10 + 60 * style, 10);
+        screen.set8(k, ObjectOffset::style, uint8_t(style));
+        screen.set8(k, ObjectOffset::valueType, ValueType::signed32);
+        screen.set32(k, ObjectOffset::valueAddress, 200);
+        screen.set32(k, ObjectOffset::scale, 1);
+        screen.set32(k, ObjectOffset::decimals, 1);
+        screen.set32(k, ObjectOffset::colour2, 1);
+        screen.set8(k, ObjectOffset::count, 10);
+        screen.set32(k, ObjectOffset::textOffset, format);
+        screen.set16(k, ObjectOffset::pressId, uint16_t(40 + style));
+        for (int c = 0; c < 4; ++c)
+            screen.set16(k, ObjectOffset::saveRect + 2 * size_t(c), uint16_t((c % 2 ? 10 : 10 + 60 * style) + (c / 2) * 20));
+    }
+    screen.layer(0, 2);
+    screen.install(*project);
+    project->systemBlock->setU32(200, uint32_t(-42));
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(project->objectText(objectRecord(0)), "-42");
+    EXPECT_EQ(pressAt(15, 15), 0);
+    EXPECT_EQ(pressAt(75, 15), 41);
+    EXPECT_EQ(project->redrawQueue.size(), 2u);
+}
+
+TEST_F(RendererTest, ClockRedrawsOncePerMinute)
+{
+    screen.object(ObjectType::analogClock, 20, 20, 80, 80);
+    screen.layer(0, 1);
+    screen.install(*project);
+    SystemBlock &block = *project->systemBlock;
+    block.setU32(SystemAddress::clockHour, 3);
+    block.setU32(SystemAddress::clockMinute, 0);
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 0u);
+    project->canvas->colour = 0xFF00FF00;
+    project->canvas->setPixel(50, 50);                          // a mark on the hands' centre
+    project->runRedrawQueue();
+    EXPECT_EQ(pixel(50, 50), 0xFF00FF00u) << "same minute: not drawn again";
+    block.setU32(SystemAddress::clockMinute, 1);
+    project->runRedrawQueue();
+    EXPECT_NE(pixel(50, 50), 0xFF00FF00u);
+    EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 1u);
+}
+
+TEST_F(RendererTest, AnimationFrameSequence)
+{
+    const uint32_t animation = screen.object(ObjectType::animation, 0, 0, 10, 10);
+    screen.set32(animation, ObjectOffset::flags, ObjectFlag::colourKey | ObjectFlag::counterStops);
+    screen.set32(animation, ObjectOffset::maxValue, 9);
+    screen.set8(animation, ObjectOffset::count, 4);
+    for (int k = 0; k < 4; ++k)
+        screen.object(ObjectType::picture);
+    screen.layer(0, 5);
+    screen.install(*project);
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(objectRecord(0).linkLayer(), 0);
+    std::vector<int> frames;
+    for (int pass = 0; pass < 10; ++pass) {
+        project->drawLayer(0, 0);
+        frames.push_back(objectRecord(0).linkLayer());
+    }
+    EXPECT_EQ(frames, std::vector<int>({0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
+    EXPECT_EQ(objectRecord(0).releaseId(), 9) << "the counter holds at maxValue";
+}
+
+TEST_F(RendererTest, ConditionsDecideWhatIsDrawn)
+{
+    // Condition 1: the byte at 300 equals 1. The pixel is drawn only then.
+    const uint32_t condition = screen.object(ObjectType::condition);
+    screen.set32(condition, ObjectOffset::valueAddress, 300);
+    screen.set8(condition, ObjectOffset::valueType, ValueType::unsigned8);
+    screen.set32(condition, ObjectOffset::flags, 0x10000);     // compare with the constant
+    screen.set32(condition, ObjectOffset::compareValue, 1);
+    screen.set8(condition, ObjectOffset::conditionOperator, 0);
+    const uint32_t dot = screen.object(ObjectType::pixel, 30, 30);
+    screen.set16(dot, ObjectOffset::condition, 1);
+    screen.layer(0, 2);
+    screen.install(*project);
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(pixel(30, 30), 0xFF000000u);
+    project->systemBlock->setU8(300, 1);
+    project->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
+}
+
+TEST_F(RendererTest, QueuePasses)
+{
+    screen.object(ObjectType::pixel, 1, 1);                      // 0
+    screen.object(ObjectType::pixel, 2, 2);                      // 1
+    screen.layer(0, 2, 0);                                       // 0: no clearing
+    screen.layer(0, 0, 0);                                       // 1: empty, no clearing
+    for (int k = 2; k <= 5; ++k)
+        screen.layer(0, 0);
+    screen.install(*project);
+    RedrawQueue &queue = project->redrawQueue;
+
+    // An empty queue draws nothing and asks for no update.
+    queue.clear();
+    const int updates = host.updates;
+    project->runRedrawQueue();
+    EXPECT_EQ(host.updates, updates);
+
+    // A full draw in the middle ends the pass.
+    queue.clear();
+    queue.append({RequestType::draw, 0, 0, 0, 0, 0});
+    queue.append({RequestType::draw, 0, 0, 1, DrawMode::full, 0});
+    queue.append({RequestType::draw, 0, 0, 0, 1, 0});
+    project->runRedrawQueue();
+    EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(2, 2), 0xFF000080u) << "the entry behind the full draw did not run";
+    EXPECT_EQ(project->currentLayer, 1);
+
+    // Period 30 after second 50: due at second 20, not 19.
+    queue.clear();
+    queue.append({RequestType::periodicDraw, 30, 50, 0, 0, 0});
+    for (uint32_t second : {19u, 20u}) {
+        project->systemBlock->setU32(SystemAddress::clockSecond, second);
+        project->runRedrawQueue();
+        EXPECT_EQ(queue.entry(0).lastSecond, second == 19 ? 50 : 20);
+    }
+
+    // Posting {1, 5, full} into entry 0 switches the screen.
+    queue.post(5, DrawMode::full);
+    project->runRedrawQueue();
+    EXPECT_EQ(project->currentLayer, 5);
+    EXPECT_EQ(layerRecord(5).returnLayer(), 1);
+}
+
+TEST(RedrawQueue, ElapsedSecondsAndAppendLimit)
+{
+    EXPECT_EQ(elapsedSeconds(20, 50), 30u);
+    EXPECT_EQ(elapsedSeconds(19, 50), 29u);
+    EXPECT_EQ(elapsedSeconds(55, 50), 5u);
+    RedrawQueue queue;
+    for (int k = 0; k < 3000; ++k)
+        queue.append({RequestType::draw, 0, 0, 1, uint32_t(k), 0});
+    EXPECT_EQ(queue.size(), 2047u);
+    EXPECT_EQ(queue.entry(2047).requestType, RequestType::end);
+}
