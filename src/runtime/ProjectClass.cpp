@@ -125,8 +125,15 @@ void ProjectClass::start()
     pictureTable = std::make_unique<PictureTable>();
     preload();
     countMembers();
+    loadScreenDefinitions();
 
     loadBackground(archive, settings.backgroundNumber(), settings.backgroundCount(), &backgroundPicture);
+
+    constexpr int scriptRecordSize = 192;
+    scriptTable = readPackedMember(QStringLiteral("script.dat"));
+    scriptCount = scriptTable.size() / scriptRecordSize;
+    scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
+    drawProgress(progressX, progressY, "Script definitions ");
 
     writeDatapointFigures();
     drawProgress(progressX, progressY, "Created Datapoints                   ");
@@ -147,6 +154,7 @@ void ProjectClass::start()
         scheduler.reset();
     }
     createPanelTasks();
+    redrawQueue.post(settings.startScreen(), DrawMode::full);
     copySettingsToSystemBlock();
 }
 
@@ -173,6 +181,18 @@ void ProjectClass::preload()
         loadPicture(archive, QString::fromLatin1(name), &(*pictureTable)[i]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
+}
+
+void ProjectClass::loadScreenDefinitions()
+{
+    stringTable = readPackedMember(QStringLiteral("strings.dat"));
+    stringCount = int32_t(stringTable.count('\0'));
+    drawProgress(progressX, progressY, "String definitions");
+    objectTable = readPackedMember(QStringLiteral("objects.dat"));
+    drawProgress(progressX, progressY, "Object definitions");
+    layerTable = readMember(QStringLiteral("layers.dat"));
+    lastLayer = int32_t(lastLayerFor(size_t(layerTable.size())));
+    drawProgress(progressX, progressY, "Layer definitions ");
 }
 
 void ProjectClass::countMembers()
@@ -246,7 +266,13 @@ void ProjectClass::runTask(int32_t taskType)
 {
     // Each panel task's handler is added here by its subsystem; a task whose
     // handler is not built yet runs nothing.
-    Q_UNUSED(taskType);
+    switch (taskType) {
+    case 3:
+        runRedrawQueue();
+        break;
+    default:
+        break;
+    }
 }
 
 void ProjectClass::s_sysThread()
@@ -273,6 +299,13 @@ void ProjectClass::shutdown()
     backgroundPicture = PanelPicture();
     hitMap = {};
     releaseMap = {};
+    scriptCommands.clear();
+    scriptTable.clear();
+    redrawQueue.clear();
+    conditionList.clear();
+    layerTable.clear();
+    objectTable.clear();
+    stringTable.clear();
     frameImage = QImage();    // before the canvas frees the buffer it wraps
     canvas.reset();
     systemBlock.reset();

@@ -8,6 +8,9 @@
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
+#include "graphics/RedrawQueue.h"
+#include "graphics/ScreenRecords.h"
+#include "data/Conditions.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
 #include "runtime/HostClock.h"
@@ -65,6 +68,21 @@ public:
     void runTask(int32_t taskType) override;
 
     void requestViewUpdate();
+
+    // The renderer. Modes: an object index, DrawMode::refresh, or a full mode.
+    void drawLayer(uint32_t layerIndex, uint32_t mode);
+    void registerTouchArea(int x1, int y1, int x2, int y2, uint16_t pressId, uint16_t releaseId);
+    void clearTouchIds(uint16_t id);
+    void clearTouchRect(int x1, int y1, int x2, int y2);
+    void cancelTouch();
+    // The redraw task's body, and the script entries of a full draw.
+    void runRedrawQueue();
+    void queueLayerScripts(uint32_t layerIndex);
+    // Bounded views of the screen definitions.
+    ScreenTables screenTables();
+    // The text a value display or system text object shows.
+    std::string objectText(const ObjectRecord &record);
+
     // Draws one start-up progress line with the system font.
     void drawProgress(int x, int y, const char *text);
 
@@ -108,6 +126,21 @@ public:
     int32_t saverFileCount = 0;
     bool projectReady = false;
 
+    // Screen definitions and what the renderer keeps.
+    QByteArray stringTable;
+    int32_t stringCount = 0;
+    QByteArray objectTable;
+    QByteArray layerTable;
+    int32_t lastLayer = 0;
+    QByteArray scriptTable;
+    int32_t scriptCount = 0;
+    QByteArray scriptCommands;
+    RedrawQueue redrawQueue;
+    ConditionList conditionList;
+    uint8_t popupShown = 0;
+    int32_t sampleX = 0;              // the touch task's last touch point [panel px]
+    int32_t sampleY = 0;
+
     // Scheduler.
     TaskScheduler scheduler;
     QTimer *sysTimer = nullptr;
@@ -127,6 +160,40 @@ public:
     std::atomic<int32_t> touchY{0};
 
 private:
+    struct DrawContext;
+    struct ObjectBox {
+        int x1, y1, x2, y2;   // absolute corners [panel px]
+    };
+    struct ObjectStep {
+        uint32_t records;     // records the object takes (an animation owns its children)
+        bool stop;            // the layer loop ends here
+    };
+    void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
+    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
+    void clearFrame(const LayerRecord &layer);
+    void centrePopup(const LayerRecord &layer);
+    void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
+    void drawRange(uint32_t layer, uint32_t first, uint32_t last);
+    void drawObjects(const DrawContext &context);
+    ObjectStep drawObject(const DrawContext &context, uint32_t i);
+    bool drawByType(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
+                    bool shown);
+    void drawShape(const ObjectRecord &record, const ObjectBox &box, uint8_t style);
+    void setTextLayout(const ObjectRecord &record);
+    void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
+    void drawValueDisplay(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawClockObject(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    bool regionControl(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box);
+    void drawAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
+                       bool shown);
+    void appendAnimationCopy(const ObjectRecord &record);
+    void stepAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawAnimationFrame(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+                            uint32_t i, uint32_t frame);
+    ObjectBox saveRectBox(const DrawContext &context, const ObjectRecord &record) const;
+    void restoreSaveRect(const DrawContext &context, const ObjectRecord &record);
+
+    void loadScreenDefinitions();
     bool readSettings();
     void preload();
     void countMembers();

@@ -1,114 +1,13 @@
+#include "PanelFixture.h"
 #include "package/BlockCodec.h"
-#include "runtime/ProjectClass.h"
 #include "touch/TouchInput.h"
 
-#include <QBuffer>
 #include <QMouseEvent>
-#include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace vela;
 
-// Resources in a static library are registered by hand, outside any namespace.
-static void initResources()
-{
-    Q_INIT_RESOURCE(vela);
-}
-
-namespace {
-
-struct RecordingHost : PanelHost {
-    QStringList errors;
-    QString title = QStringLiteral("VELAPlay");
-    QRect geometry;
-    bool shown = false;
-    QSize viewSize;
-    double viewZoom = 1.0;
-    int updates = 0;
-
-    void reportError(const QString &t, const QString &text) override { errors << t + ": " + text; }
-    void setWindowTitle(const QString &t) override { title = t; }
-    QSize availableArea() const override { return QSize(1920, 1040); }
-    void showWindow(const QRect &g) override { geometry = g, shown = true; }
-    void createView(const QImage *, const QPoint &, const QSize &size) override { viewSize = size; }
-    void resizeView(const QSize &size, double zoom) override { viewSize = size, viewZoom = zoom; }
-    void requestViewUpdate() override { ++updates; }
-};
-
-QByteArray settingsMember(uint32_t model = 6, uint32_t panelFlags = 0x80, int size = 5120)
-{
-    std::vector<char> bytes(size_t(std::max(size, 5120)), '\0');
-    char *s = bytes.data();
-    qToLittleEndian<uint32_t>(160, s + 4);       // a small panel keeps the tests fast
-    qToLittleEndian<uint32_t>(120, s + 8);
-    qToLittleEndian<uint32_t>(model, s + 12);
-    qToLittleEndian<uint32_t>(panelFlags, s + 20);
-    qToLittleEndian<uint32_t>(7, s + 56);
-    qToLittleEndian<uint32_t>(9, s + 60);
-    qToLittleEndian<uint32_t>(1, s + 64);
-    qstrcpy(s + 144, "Test hall");
-    return QByteArray(bytes.data(), size);
-}
-
-QByteArray preloadMember(const QList<QByteArray> &fonts, const QList<QByteArray> &pictures)
-{
-    QByteArray bytes(12, '\0');
-    qToLittleEndian<uint32_t>(uint32_t(fonts.size()), bytes.data());
-    qToLittleEndian<uint32_t>(uint32_t(pictures.size()), bytes.data() + 4);
-    for (const QByteArray &name : fonts + pictures)
-        bytes += name + '\0';
-    return bytes;
-}
-
-QByteArray pngMember(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(0xFF336699);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-class ProjectClassTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        initResources();
-        ASSERT_TRUE(dir.isValid());
-    }
-
-    // Writes a package of these members and constructs a runtime over it.
-    std::unique_ptr<ProjectClass> make(const QList<ArchiveMember> &members)
-    {
-        QString error;
-        const QByteArray archive = writeArchive({}, members, &error);
-        EXPECT_FALSE(archive.isNull()) << error.toStdString();
-        return makeFromBlock(BlockCodec::packBlock(archive));
-    }
-
-    std::unique_ptr<ProjectClass> makeFromBlock(const QByteArray &block)
-    {
-        const QString path = dir.filePath("package.dat");
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(block);
-        file.close();
-        return std::make_unique<ProjectClass>(&host, &devicePicture, &clock,
-                                              ProjectClass::Drive::Lockstep, path);
-    }
-
-    QTemporaryDir dir;
-    RecordingHost host;
-    QImage devicePicture{715, 1042, QImage::Format_ARGB32};
-    ManualClock clock{1765711800};   // 2025-12-14 11:30:00 UTC, a Sunday
-};
-
-} // namespace
-
-TEST_F(ProjectClassTest, PackageFailuresReportOrStaySilent)
+TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
 {
     EXPECT_FALSE(std::make_unique<ProjectClass>(&host, &devicePicture, &clock, ProjectClass::Drive::Lockstep,
                                                 dir.filePath("missing.dat"))->isReady());
@@ -131,7 +30,7 @@ TEST_F(ProjectClassTest, PackageFailuresReportOrStaySilent)
     EXPECT_FALSE(host.shown);
 }
 
-TEST_F(ProjectClassTest, ConstructionChoosesModelAndPlacesWindow)
+TEST_F(PanelFixture, ConstructionChoosesModelAndPlacesWindow)
 {
     auto project = make({{"settings.dat", settingsMember(6, 0x40)}});
     ASSERT_TRUE(project->isReady());
@@ -148,7 +47,7 @@ TEST_F(ProjectClassTest, ConstructionChoosesModelAndPlacesWindow)
     EXPECT_TRUE(host.shown);
 }
 
-TEST_F(ProjectClassTest, StartWithoutPreloadFillsTheSystemBlock)
+TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
 {
     auto project = make({{"settings.dat", settingsMember()}});
     ASSERT_TRUE(project->isReady());
@@ -191,7 +90,7 @@ TEST_F(ProjectClassTest, StartWithoutPreloadFillsTheSystemBlock)
     EXPECT_FALSE(project->systemBlock);
 }
 
-TEST_F(ProjectClassTest, PreloadFallbacksAndLimits)
+TEST_F(PanelFixture, PreloadFallbacksAndLimits)
 {
     // 300 font names: slots 0..255; names that are not members fall back to
     // the system font and draw no progress line. Then two pictures, the
@@ -212,7 +111,7 @@ TEST_F(ProjectClassTest, PreloadFallbacksAndLimits)
     EXPECT_EQ((*project->pictureTable)[1].width, 0u) << "a 32-character name loads nothing";
 }
 
-TEST_F(ProjectClassTest, ProgressLinesOnlyForFontsThatLoad)
+TEST_F(PanelFixture, ProgressLinesOnlyForFontsThatLoad)
 {
     const auto updatesFor = [&](const QList<ArchiveMember> &members) {
         host.updates = 0;
@@ -226,7 +125,7 @@ TEST_F(ProjectClassTest, ProgressLinesOnlyForFontsThatLoad)
     EXPECT_EQ(updatesFor({{"settings.dat", settingsMember()}, {"preload.dat", preload}}), plain + 2);
 }
 
-TEST_F(ProjectClassTest, ZoomSteps)
+TEST_F(PanelFixture, ZoomSteps)
 {
     auto project = make({{"settings.dat", settingsMember()}});
     project->start();
@@ -271,7 +170,7 @@ TEST(TouchInput, PositionConversion)
     }
 }
 
-TEST_F(ProjectClassTest, TouchSlots)
+TEST_F(PanelFixture, TouchSlots)
 {
     auto project = make({{"settings.dat", settingsMember()}});
     project->start();
