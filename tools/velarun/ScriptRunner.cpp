@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cstdio>
@@ -93,6 +94,8 @@ QString ScriptRunner::runCommand(const QStringList &words)
         return readValue(arguments);
     if (command == QLatin1String("write"))
         return writeValue(arguments);
+    if (command == QLatin1String("text") && expect(1))
+        return objectText(arguments[0]);
     if (command == QLatin1String("layer") && expect(0)) {
         *out_ << "layer " << project_->currentLayer << '\n';
         return QString();
@@ -157,6 +160,33 @@ QString ScriptRunner::shot(const QStringList &arguments)
     return QString();
 }
 
+// The text object N of the current layer shows, quoted; bytes outside
+// 32..126 (and the quote and backslash) as \xHH.
+QString ScriptRunner::objectText(const QString &number)
+{
+    int64_t index = 0;
+    const std::optional<vela::ObjectRecord> record = toInt(number, &index) && index >= 0
+        ? project_->screenTables().layerObject(uint32_t(project_->currentLayer), uint32_t(index))
+        : std::nullopt;
+    if (!record)
+        return QStringLiteral("text needs the number of an object of the current layer");
+    QByteArray text;
+    if (record->type() == vela::ObjectType::text)
+        text = project_->screenTables().string(record->textOffset());
+    else if (record->type() == vela::ObjectType::valueDisplay)
+        text = QByteArray::fromStdString(project_->objectText(*record));
+    QByteArray quoted;
+    for (const char c : text) {
+        const uint8_t byte = uint8_t(c);
+        if (byte < 32 || byte > 126 || c == '"' || c == '\\')
+            quoted += QByteArray("\\x") + QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        else
+            quoted += c;
+    }
+    *out_ << "text " << index << " \"" << QString::fromLatin1(quoted) << "\"\n";
+    return QString();
+}
+
 QString ScriptRunner::readValue(const QStringList &arguments)
 {
     int64_t address = 0, type = 0, bit = 0;
@@ -183,4 +213,21 @@ QString ScriptRunner::writeValue(const QStringList &arguments)
         return QStringLiteral("write needs ADDR TYPE VALUE [BIT]");
     project_->systemBlock->writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
     return QString();
+}
+
+bool writeAtlas(vela::ProjectClass *project, const QString &directory)
+{
+    if (!QDir().mkpath(directory))
+        return false;
+    // Every layer shows itself, whatever access level it asks for.
+    project->grantedAccessLevel = 255;
+    const uint32_t layers = project->screenTables().layerCount();
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        project->canvas->clear(0xFF000000);
+        project->drawLayer(layer, vela::DrawMode::full);
+        const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
+        if (!project->frameImage.save(QDir(directory).filePath(name), "PNG"))
+            return false;
+    }
+    return true;
 }

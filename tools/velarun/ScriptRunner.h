@@ -26,6 +26,7 @@ private:
     void advance(int milliseconds);
     void sendMouse(QEvent::Type type, Qt::MouseButton button, int x, int y);
     QString shot(const QStringList &arguments);
+    QString objectText(const QString &number);
     QString readValue(const QStringList &arguments);
     QString writeValue(const QStringList &arguments);
 
@@ -35,6 +36,9 @@ private:
     QTextStream *out_;
     bool buttonHeld_ = false;
 };
+
+// Draws every layer in full on its own into DIR/layerNNN.png.
+bool writeAtlas(vela::ProjectClass *project, const QString &directory);
 
 // "YYYY-MM-DD HH:MM:SS" in the process's local time, as seconds since 1970.
 bool parseLocalTime(const QString &text, int64_t *seconds);

@@ -13,6 +13,7 @@ namespace {
 
 const char usage[] =
     "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--script FILE]\n"
+    "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
     "  standard input is not a terminal. See docs/velarun.md for the commands.\n";
 
@@ -44,10 +45,14 @@ int main(int argc, char *argv[])
         std::fputs(usage, stdout);
         return 0;
     }
-    QString package, scriptPath, clockText;
+    QString package, scriptPath, clockText, atlas;
     for (int k = 0; k < args.size(); ++k) {
-        if ((args[k] == QLatin1String("--clock") || args[k] == QLatin1String("--script")) && k + 1 < args.size())
-            (args[k] == QLatin1String("--clock") ? clockText : scriptPath) = args[++k];
+        if (args[k] == QLatin1String("--clock") && k + 1 < args.size())
+            clockText = args[++k];
+        else if (args[k] == QLatin1String("--script") && k + 1 < args.size())
+            scriptPath = args[++k];
+        else if (args[k] == QLatin1String("--atlas") && k + 1 < args.size())
+            atlas = args[++k];
         else if (package.isEmpty() && !args[k].startsWith(QLatin1String("--")))
             package = args[k];
         else
@@ -64,7 +69,9 @@ int main(int argc, char *argv[])
         clock.set(seconds);
     }
     QStringList lines;
-    if (scriptPath.isEmpty() && !isatty(STDIN_FILENO))
+    if (!atlas.isEmpty() && !scriptPath.isEmpty())
+        return usageError("--atlas and --script do not go together");
+    if (scriptPath.isEmpty() && atlas.isEmpty() && !isatty(STDIN_FILENO))
         scriptPath = QStringLiteral("-");
     if (!scriptPath.isEmpty() && !readScript(scriptPath, &lines)) {
         std::fprintf(stderr, "velarun: %s: cannot read the script\n", qPrintable(scriptPath));
@@ -84,6 +91,13 @@ int main(int argc, char *argv[])
     if (!project.canvas) {
         std::fprintf(stderr, "velarun: %s: the panel did not start\n", qPrintable(package));
         return 1;
+    }
+    if (!atlas.isEmpty()) {
+        const bool written = writeAtlas(&project, atlas);
+        project.shutdown();
+        if (!written)
+            std::fprintf(stderr, "velarun: %s: cannot write the atlas\n", qPrintable(atlas));
+        return written ? 0 : 1;
     }
     QTextStream out(stdout);
     ScriptRunner runner(&project, &clock, &devicePicture, &out);
