@@ -60,7 +60,7 @@ public:
     {
         for (unsigned code = firstCode; code <= lastCode; ++code)
             if (unicodeForPanelCode(uint8_t(code)) >= 0)
-                codeForUnicode.insert(unicodeForPanelCode(uint8_t(code)), uint8_t(code));
+                codeForUnicode.insert(unicodeForPanelCode(uint8_t(code)), int(code));
     }
 
     QByteArray convert(const QByteArray &bdf, QString *error);
@@ -82,7 +82,7 @@ private:
     const QString fileName;
     const uint8_t firstCode;
     const uint8_t lastCode;
-    QHash<int, uint8_t> codeForUnicode;   // wanted code points, not yet drawn
+    QHash<int, int> codeForUnicode;   // wanted code points, not yet drawn -> panel code
     QString message;
     int lineNumber = 0;
     bool started = false;

@@ -101,6 +101,7 @@ TEST(BdfFont, ConvertsGlyphsIntoTheCell)
     EXPECT_EQ(rows(font, 0xB0), (std::vector<uint64_t>{7, 5, 7, 0, 0, 0, 0, 0}));
     EXPECT_EQ(rows(font, 'C'), std::vector<uint64_t>(8, 0));
     EXPECT_EQ(rows(font, 0x81), std::vector<uint64_t>(8, 0));
+    EXPECT_EQ(rows(font, 0xFF), std::vector<uint64_t>(8, 0));   // the second 'A' went nowhere
 }
 
 TEST(BdfFont, ConvertsTheRangeAsked)
