@@ -10,6 +10,12 @@
 #include <climits>
 #include <memory>
 
+// Outside any namespace: the macro declares the resource's init function.
+static void initResources()
+{
+    Q_INIT_RESOURCE(vela);
+}
+
 using namespace vela;
 
 namespace {
@@ -66,6 +72,20 @@ TEST(PanelPicture, LoadsMembersAsArgbWords)
     freePicture(&picture);
     EXPECT_EQ(picture.pixels, nullptr);
     EXPECT_EQ(picture.width + picture.height, 0u);
+}
+
+// ":" names are read from the program's resources; whatever QImage decodes
+// is accepted, whatever the name's extension.
+TEST(PanelPicture, LoadsResources)
+{
+    initResources();
+    PanelPicture picture;
+    loadPicture(ProjectArchive(), ":/vela/resources/clock.dat", &picture);
+    ASSERT_NE(picture.pixels, nullptr);
+    EXPECT_EQ(picture.width, 320u);
+    EXPECT_EQ(picture.height, 320u);
+    loadPicture(ProjectArchive(), ":/vela/resources/system.qvf", &picture);   // not an image
+    EXPECT_EQ(picture.pixels, nullptr);
 }
 
 TEST(PanelPicture, RefusesPicturesNoPanelCanShow)
