@@ -158,6 +158,11 @@ void ProjectClass::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
 {
     if (layer.layerFlags() & LayerFlag::clearFrame)
         clearFrame(layer);
+    // The refresh rebuilds the condition list from the start: appending after
+    // the full draw's records would leave every object with the states of
+    // its earlier evaluation, and a condition that already reported true
+    // would report no change, so its object would vanish from the refresh.
+    conditionList.clear();
     std::fill(systemBlock->data() + SystemAddress::pressedBits, systemBlock->data() + SystemAddress::entryText,
               uint8_t(0));   // pressedBits and lockBits
     systemBlock->setU32(SystemAddress::clockDrawnMinute, systemBlock->u32(SystemAddress::clockDrawnMinute) - 1);

@@ -301,3 +301,21 @@ TEST(RedrawQueue, ElapsedSecondsAndAppendLimit)
     EXPECT_EQ(queue.size(), 2047u);
     EXPECT_EQ(queue.entry(2047).requestType, RequestType::end);
 }
+
+TEST_F(RendererTest, RefreshKeepsObjectsWhoseConditionHolds)
+{
+    const uint32_t condition = screen.object(ObjectType::condition);
+    screen.set32(condition, ObjectOffset::valueAddress, 300);
+    screen.set8(condition, ObjectOffset::valueType, ValueType::unsigned8);
+    screen.set32(condition, ObjectOffset::flags, 0x10000);
+    screen.set32(condition, ObjectOffset::compareValue, 1);
+    const uint32_t dot = screen.object(ObjectType::pixel, 30, 30);
+    screen.set16(dot, ObjectOffset::condition, 1);
+    screen.layer(0, 2);
+    screen.install(*project);
+    project->systemBlock->setU8(300, 1);
+    project->drawLayer(0, DrawMode::full);
+    ASSERT_EQ(pixel(30, 30), 0xFFFFFFFFu);
+    project->drawLayer(0, DrawMode::refresh);   // clears the frame and draws every object again
+    EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
+}
