@@ -459,6 +459,7 @@ public:
     // Object j of a layer's (cut) run.
     std::optional<ObjectRecord> layerObject(uint32_t layerIndex, uint32_t j) const;
 
+    uint32_t stringBlockSize() const { return uint32_t(strings->size()); }
     // True when `offset` lies inside the string block.
     bool hasString(uint32_t offset) const { return offset < uint32_t(strings->size()); }
     // The string at `offset` up to its zero byte, or up to the end of the block

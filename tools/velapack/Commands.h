@@ -19,5 +19,6 @@ int unpackCommand(const QStringList &args);
 int packCommand(const QStringList &args);
 int checkCommand(const QStringList &args);
 int fontCommand(const QStringList &args);
+int buildCommand(const QStringList &args);
 
 } // namespace velapack

@@ -1,5 +1,6 @@
 // The package commands: compress, decompress, list, unpack, pack, check.
 #include "Commands.h"
+#include "ReferenceCheck.h"
 
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
@@ -206,6 +207,7 @@ int checkCommand(const QStringList &args)
     else if (vela::chooseModel(settings).modelIndex < 0)
         problems << QStringLiteral("settings.dat: model code %1 is not a known device model")
                         .arg(settings.modelCode());
+    problems << vela::skippedReferences(archive);
     for (const QString &problem : problems)
         std::fprintf(stderr, "velapack: %s: %s\n", qPrintable(args[0]), qPrintable(problem));
     if (!problems.isEmpty())

@@ -20,6 +20,7 @@ const Command commands[] = {
     {"unpack", 2, "unpack PACKAGE DIR       every member as a file, plus DIR/members.txt", velapack::unpackCommand},
     {"pack", 2, "pack DIR PACKAGE         the members named in DIR/members.txt as a package", velapack::packCommand},
     {"check", 1, "check PACKAGE            load the package as the player would and report problems", velapack::checkCommand},
+    {"build", 2, "build PROJECT.json PACKAGE  a project description in JSON as a package (docs/project-json.md)", velapack::buildCommand},
     {"font", -1, "font BDF OUT.qvf         a BDF bitmap font as a panel font; [--first 32] [--last 255]", velapack::fontCommand},
 };
 

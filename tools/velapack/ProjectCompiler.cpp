@@ -1,0 +1,835 @@
+#include "ProjectCompiler.h"
+
+#include "graphics/BdfFont.h"
+#include "graphics/PanelFont.h"
+#include "graphics/PanelPicture.h"
+#include "graphics/ScreenRecords.h"
+#include "package/BlockCodec.h"
+#include "package/PanelSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vela {
+namespace {
+
+constexpr uint32_t maxPreloadFonts = 256;      // font slots
+constexpr uint32_t maxPreloadPictures = 2047;  // slot 2047 is the on-demand scratch slot
+const char settingsMagic[4] = {'!', 'S', 'V', 'Q'};
+
+enum class FieldKind {
+    Number,    // a JSON number or a "0x..." string
+    Layer,     // a number or the name of a layer
+    Address,   // a number or an IPv4 address "a.b.c.d", a at the lowest address
+    Text,      // UTF-8 text, zero-padded to the field's size
+};
+
+// A named field of a record. A field of several values (count > 1) takes a
+// JSON array of up to `count` values, the rest staying 0.
+struct Field {
+    const char *name;
+    size_t offset;
+    size_t size;   // bytes of one value
+    size_t count;
+    FieldKind kind;
+};
+
+namespace S = SettingsOffset;
+const Field settingsFields[] = {
+    {"panelWidth", S::panelWidth, 4, 1, FieldKind::Number},
+    {"panelHeight", S::panelHeight, 4, 1, FieldKind::Number},
+    {"modelCode", S::modelCode, 4, 1, FieldKind::Number},
+    {"panelFlags", S::panelFlags, 4, 1, FieldKind::Number},
+    {"protocolFlags", S::protocolFlags, 4, 1, FieldKind::Number},
+    {"ipAddress", S::ipAddress, 4, 1, FieldKind::Address},
+    {"subnetMask", S::subnetMask, 4, 1, FieldKind::Address},
+    {"gatewayAddress", S::gatewayAddress, 4, 1, FieldKind::Address},
+    {"serverAddress", S::serverAddress, 4, 1, FieldKind::Address},
+    {"startScreen", S::startScreen, 4, 1, FieldKind::Layer},
+    {"homeScreen", S::homeScreen, 4, 1, FieldKind::Layer},
+    {"homeTimeout", S::homeTimeout, 4, 1, FieldKind::Number},
+    {"standbyTimeout", S::standbyTimeout, 4, 1, FieldKind::Number},
+    {"screenSaverKind", S::screenSaverKind, 4, 1, FieldKind::Number},
+    {"screenSaverTimeout", S::screenSaverTimeout, 4, 1, FieldKind::Number},
+    {"backgroundNumber", S::backgroundNumber, 4, 1, FieldKind::Number},
+    {"backgroundCount", S::backgroundCount, 4, 1, FieldKind::Number},
+    {"accessTimeout", S::accessTimeout, 4, 1, FieldKind::Number},
+    {"accessCodes", S::accessCodes, 4, 8, FieldKind::Number},
+    {"projectName", S::projectName, S::projectNameLength, 1, FieldKind::Text},
+    {"auxAddresses", S::auxAddresses, 4, 4, FieldKind::Address},
+};
+
+namespace L = LayerOffset;
+const Field layerFields[] = {
+    {"firstObject", L::firstObject, 4, 1, FieldKind::Number},
+    {"objectCount", L::objectCount, 4, 1, FieldKind::Number},
+    {"clearColour", L::clearColour, 4, 1, FieldKind::Number},
+    {"layerFlags", L::layerFlags, 4, 1, FieldKind::Number},
+    {"originX", L::originX, 4, 1, FieldKind::Number},
+    {"originY", L::originY, 4, 1, FieldKind::Number},
+    {"popupWidth", L::popupWidth, 4, 1, FieldKind::Number},
+    {"popupHeight", L::popupHeight, 4, 1, FieldKind::Number},
+    {"sourceAddress", L::sourceAddress, 4, 1, FieldKind::Number},
+    {"dialogAddress", L::dialogAddress, 4, 1, FieldKind::Number},
+    {"dialogValueType", L::dialogValueType, 1, 1, FieldKind::Number},
+    {"accessLevel", L::accessLevel, 1, 1, FieldKind::Number},
+    {"dialogBit", L::dialogBit, 1, 1, FieldKind::Number},
+    {"returnLayer", L::returnLayer, 2, 1, FieldKind::Layer},
+    {"grantedLayer", L::grantedLayer, 2, 1, FieldKind::Layer},
+    {"swipeRight", L::swipeRight, 2, 1, FieldKind::Layer},
+    {"swipeLeft", L::swipeLeft, 2, 1, FieldKind::Layer},
+    {"swipeDown", L::swipeDown, 2, 1, FieldKind::Layer},
+    {"swipeUp", L::swipeUp, 2, 1, FieldKind::Layer},
+    {"dialogFlags", L::dialogFlags, 4, 1, FieldKind::Number},
+    {"dialogSource", L::dialogSource, 4, 1, FieldKind::Number},
+    {"dialogIndex", L::dialogIndex, 4, 1, FieldKind::Number},
+    {"dialogParam", L::dialogParam, 4, 1, FieldKind::Number},
+    {"dialogOptions", L::dialogOptions, 4, 1, FieldKind::Number},
+    {"dialogMin", L::dialogMin, 4, 1, FieldKind::Number},
+    {"dialogMax", L::dialogMax, 4, 1, FieldKind::Number},
+    {"dialogLength", L::dialogLength, 4, 1, FieldKind::Number},
+};
+
+namespace O = ObjectOffset;
+const Field objectFields[] = {
+    {"type", O::type, 1, 1, FieldKind::Number},
+    {"style", O::style, 1, 1, FieldKind::Number},
+    {"x1", O::x1, 4, 1, FieldKind::Number},
+    {"y1", O::y1, 4, 1, FieldKind::Number},
+    {"x2", O::x2, 4, 1, FieldKind::Number},
+    {"y2", O::y2, 4, 1, FieldKind::Number},
+    {"colour", O::colour, 4, 1, FieldKind::Number},
+    {"flags", O::flags, 4, 1, FieldKind::Number},
+    {"auxWord", O::auxWord, 4, 1, FieldKind::Number},
+    {"textOrientation", O::textOrientation, 2, 1, FieldKind::Number},
+    {"barDirection", O::barDirection, 1, 1, FieldKind::Number},
+    {"textAlign", O::textAlign, 1, 1, FieldKind::Number},
+    {"accessByte", O::accessByte, 1, 1, FieldKind::Number},
+    {"condition", O::condition, 2, 1, FieldKind::Number},
+    {"scaleX", O::scaleX, 1, 1, FieldKind::Number},
+    {"scaleY", O::scaleY, 1, 1, FieldKind::Number},
+    {"valueAddress", O::valueAddress, 4, 1, FieldKind::Number},
+    {"valueAddress2", O::valueAddress2, 4, 1, FieldKind::Number},
+    {"bitNumber", O::bitNumber, 1, 1, FieldKind::Number},
+    {"bitNumber2", O::bitNumber2, 1, 1, FieldKind::Number},
+    {"valueType", O::valueType, 1, 1, FieldKind::Number},
+    {"valueType2", O::valueType2, 1, 1, FieldKind::Number},
+    {"count", O::count, 1, 1, FieldKind::Number},
+    {"curveCount", O::curveCount, 1, 1, FieldKind::Number},
+    {"lineGap", O::lineGap, 1, 1, FieldKind::Number},
+    {"trendSlot", O::trendSlot, 1, 1, FieldKind::Number},
+    {"operator", O::conditionOperator, 1, 1, FieldKind::Number},
+    {"conditionState", O::conditionState, 1, 1, FieldKind::Number},
+    {"fontSlot", O::fontSlot, 2, 1, FieldKind::Number},
+    {"radius", O::radius, 2, 1, FieldKind::Number},
+    {"linkLayer", O::linkLayer, 2, 1, FieldKind::Layer},
+    {"systemTextId", O::systemTextId, 2, 1, FieldKind::Number},
+    {"pressId", O::pressId, 2, 1, FieldKind::Number},
+    {"releaseId", O::releaseId, 2, 1, FieldKind::Number},
+    {"scale", O::scale, 4, 1, FieldKind::Number},
+    {"decimals", O::decimals, 4, 1, FieldKind::Number},
+    {"offset", O::offset, 4, 1, FieldKind::Number},
+    {"minValue", O::minValue, 4, 1, FieldKind::Number},
+    {"maxValue", O::maxValue, 4, 1, FieldKind::Number},
+    {"backColour", O::backColour, 4, 1, FieldKind::Number},
+    {"colour2", O::colour2, 4, 1, FieldKind::Number},
+    {"datapointLink", O::datapointLink, 4, 1, FieldKind::Number},
+    {"saveRect", O::saveRect, 2, 4, FieldKind::Number},
+    {"compareValue", O::compareValue, 4, 1, FieldKind::Number},
+    {"threshold", O::threshold, 4, 1, FieldKind::Number},
+    {"lockBit", O::lockBit, 2, 1, FieldKind::Number},
+    {"pictureRef", O::pictureRef, 4, 1, FieldKind::Number},
+    {"textOffset", O::textOffset, 4, 1, FieldKind::Number},
+};
+
+template <size_t N>
+const Field *findField(const Field (&fields)[N], const QString &name)
+{
+    for (const Field &field : fields)
+        if (name == QLatin1String(field.name))
+            return &field;
+    return nullptr;
+}
+
+// The bytes of one record being built, and which named field set each byte:
+// two names may not set the same byte (an alias and its field, a convenience
+// and its target), while raw "@OFFSET" keys override anything.
+struct Record {
+    explicit Record(size_t size) : bytes(int(size), '\0'), owners(size, nullptr), raw(size, false) {}
+
+    void put(size_t offset, size_t size, uint32_t value)
+    {
+        for (size_t k = 0; k < size; ++k)
+            bytes[int(offset + k)] = char(value >> (8 * k));
+    }
+    uint32_t get(size_t offset) const { return qFromLittleEndian<uint32_t>(bytes.constData() + offset); }
+    bool isNamed(size_t offset) const { return owners[offset] != nullptr; }
+
+    QByteArray bytes;
+    std::vector<const char *> owners;
+    std::vector<bool> raw;
+};
+
+QString memberPath(const QString &path, const QString &key)
+{
+    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+}
+
+QString indexPath(const QString &path, int index)
+{
+    return QStringLiteral("%1[%2]").arg(path).arg(index);
+}
+
+// Hex digits after "0x", as an unsigned number; false for anything else.
+bool parseHex(const QString &text, uint64_t *value)
+{
+    if (!text.startsWith(QLatin1String("0x")) || text.size() < 3 || text.size() > 18)
+        return false;
+    for (int k = 2; k < text.size(); ++k) {
+        const QChar c = text[k];
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    }
+    *value = text.mid(2).toULongLong(nullptr, 16);
+    return true;
+}
+
+bool isPlainMemberName(const QString &name)
+{
+    if (name.isEmpty() || uint32_t(name.size()) > maxMemberNameLength || name == QLatin1String(".")
+        || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u > 0xFF || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+class Compiler {
+public:
+    Compiler(const QString &fileName, const QString &baseDir) : fileName(fileName), baseDir(baseDir) {}
+
+    bool compile(const QByteArray &json, CompiledProject *project);
+    QString error;
+
+private:
+    bool fail(const QString &path, const QString &what);
+
+    // Values.
+    bool number(const QJsonValue &value, const QString &path, size_t size, uint32_t *out);
+    bool scalar(const QJsonValue &value, const QString &path, const Field &field, uint32_t *out);
+    bool claim(Record *record, size_t offset, size_t size, const char *name, const QString &path);
+    bool setField(Record *record, const Field &field, const QJsonValue &value, const QString &path);
+    template <size_t N>
+    bool setNamedFields(const QJsonObject &object, const QString &path, const Field (&fields)[N],
+                        Record *record, QStringList *otherKeys);
+    bool setRawBytes(const QJsonObject &object, const QString &path, Record *record);
+    bool allowedKeys(const QJsonObject &object, const QString &path, const QStringList &keys);
+
+    // Files and members.
+    bool readFile(const QJsonValue &value, const QString &path, QByteArray *data, QString *shownName);
+    bool memberName(const QJsonValue &value, const QString &path, QString *name);
+    bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes);
+    uint32_t addString(const QByteArray &text);
+
+    // Sections.
+    bool collectLayerNames(const QJsonValue &layers);
+    bool compileFonts(const QJsonValue &fonts);
+    bool compilePictures(const QJsonValue &pictures);
+    bool compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed);
+    bool compileLayers(const QJsonValue &layers);
+    bool compileObject(const QJsonValue &value, const QString &path);
+    bool objectConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
+    QByteArray preloadList() const;
+
+    const QString fileName;
+    const QDir baseDir;
+    QHash<QString, uint32_t> layerIndex;
+    QStringList fontNames;
+    QStringList pictureNames;
+    QSet<QString> usedNames;
+    QList<ArchiveMember> fontMembers, pictureMembers, backgroundMembers;
+    QByteArray strings;
+    QHash<QByteArray, uint32_t> stringOffsets;
+    QByteArray objects;
+    QByteArray layerRecords;
+};
+
+bool Compiler::fail(const QString &path, const QString &what)
+{
+    error = path.isEmpty() ? QStringLiteral("%1: %2").arg(fileName, what)
+                           : QStringLiteral("%1: %2: %3").arg(fileName, path, what);
+    return false;
+}
+
+// Whole numbers from -2^(8 size - 1) to 2^(8 size) - 1: a field takes both
+// its signed and its unsigned range, stored in two's complement.
+bool Compiler::number(const QJsonValue &value, const QString &path, size_t size, uint32_t *out)
+{
+    const int64_t max = (int64_t(1) << (8 * size)) - 1;
+    const int64_t min = -(int64_t(1) << (8 * size - 1));
+    int64_t n = 0;
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (d != std::floor(d))
+            return fail(path, QStringLiteral("%1 is not a whole number").arg(d));
+        if (d < double(min) || d > double(max))
+            return fail(path, QStringLiteral("%1 does not fit a %2-byte field").arg(d, 0, 'f', 0).arg(size));
+        n = int64_t(d);
+    } else if (value.isString()) {
+        uint64_t hex = 0;
+        if (!parseHex(value.toString(), &hex))
+            return fail(path, QStringLiteral("\"%1\" is not a number (decimal, or a \"0x...\" string)")
+                                  .arg(value.toString()));
+        if (hex > uint64_t(max))
+            return fail(path, QStringLiteral("%1 does not fit a %2-byte field").arg(value.toString()).arg(size));
+        n = int64_t(hex);
+    } else {
+        return fail(path, QStringLiteral("expects a number (decimal, or a \"0x...\" string)"));
+    }
+    *out = uint32_t(n);
+    return true;
+}
+
+bool Compiler::scalar(const QJsonValue &value, const QString &path, const Field &field, uint32_t *out)
+{
+    const QString text = value.toString();
+    if (field.kind == FieldKind::Layer && value.isString() && !text.startsWith(QLatin1String("0x"))) {
+        if (!layerIndex.contains(text))
+            return fail(path, QStringLiteral("unknown layer \"%1\"").arg(text));
+        *out = layerIndex.value(text);
+        return true;
+    }
+    if (field.kind == FieldKind::Address && value.isString() && text.count(QLatin1Char('.')) == 3) {
+        uint32_t address = 0;
+        const QStringList parts = text.split(QLatin1Char('.'));
+        for (int k = 0; k < 4; ++k) {
+            bool ok = false;
+            const uint part = parts[k].toUInt(&ok, 10);
+            if (!ok || part > 255 || parts[k].size() > 3 || !parts[k][0].isDigit())
+                return fail(path, QStringLiteral("\"%1\" is not an IPv4 address").arg(text));
+            address |= part << (8 * k);
+        }
+        *out = address;
+        return true;
+    }
+    return number(value, path, field.size, out);
+}
+
+bool Compiler::claim(Record *record, size_t offset, size_t size, const char *name, const QString &path)
+{
+    for (size_t k = offset; k < offset + size; ++k)
+        if (record->owners[k])
+            return fail(path, QStringLiteral("sets the same bytes as \"%1\"").arg(QLatin1String(record->owners[k])));
+    for (size_t k = offset; k < offset + size; ++k)
+        record->owners[k] = name;
+    return true;
+}
+
+bool Compiler::setField(Record *record, const Field &field, const QJsonValue &value, const QString &path)
+{
+    if (!claim(record, field.offset, field.size * field.count, field.name, path))
+        return false;
+    if (field.kind == FieldKind::Text) {
+        if (!value.isString())
+            return fail(path, QStringLiteral("expects a text"));
+        const QByteArray text = value.toString().toUtf8();
+        if (size_t(text.size()) > field.size)
+            return fail(path, QStringLiteral("has %1 bytes in UTF-8, more than %2").arg(text.size()).arg(field.size));
+        record->bytes.replace(int(field.offset), text.size(), text);
+        return true;
+    }
+    if (field.count == 1) {
+        uint32_t n = 0;
+        if (!scalar(value, path, field, &n))
+            return false;
+        record->put(field.offset, field.size, n);
+        return true;
+    }
+    const QJsonArray values = value.toArray();
+    if (!value.isArray() || size_t(values.size()) > field.count)
+        return fail(path, QStringLiteral("expects an array of up to %1 values").arg(field.count));
+    for (int k = 0; k < values.size(); ++k) {
+        uint32_t n = 0;
+        if (!scalar(values[k], indexPath(path, k), field, &n))
+            return false;
+        record->put(field.offset + size_t(k) * field.size, field.size, n);
+    }
+    return true;
+}
+
+// Sets every key of `object` that names a field; the keys that are neither
+// fields nor raw "@OFFSET" keys are returned in `otherKeys`.
+template <size_t N>
+bool Compiler::setNamedFields(const QJsonObject &object, const QString &path, const Field (&fields)[N],
+                              Record *record, QStringList *otherKeys)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key().startsWith(QLatin1Char('@')))
+            continue;
+        const Field *field = findField(fields, it.key());
+        if (!field)
+            otherKeys->append(it.key());
+        else if (!setField(record, *field, it.value(), memberPath(path, it.key())))
+            return false;
+    }
+    return true;
+}
+
+// "@OFFSET" keys: a number sets the 4 bytes at OFFSET (little-endian); an
+// array of numbers sets one byte each from OFFSET on.
+bool Compiler::setRawBytes(const QJsonObject &object, const QString &path, Record *record)
+{
+    const size_t size = record->owners.size();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.key().startsWith(QLatin1Char('@')))
+            continue;
+        const QString keyPath = memberPath(path, it.key());
+        const QString offsetText = it.key().mid(1);
+        uint64_t offset = 0;
+        bool ok = parseHex(offsetText, &offset);
+        if (!ok) {
+            offset = offsetText.toULongLong(&ok, 10);
+            ok = ok && !offsetText.isEmpty() && offsetText[0].isDigit();
+        }
+        if (!ok)
+            return fail(keyPath, QStringLiteral("a raw key is \"@\" and a byte offset"));
+        QByteArray bytes;
+        if (it.value().isArray()) {
+            const QJsonArray values = it.value().toArray();
+            for (int k = 0; k < values.size(); ++k) {
+                uint32_t n = 0;
+                if (!number(values[k], indexPath(keyPath, k), 1, &n))
+                    return false;
+                bytes.append(char(n));
+            }
+        } else {
+            uint32_t n = 0;
+            if (!number(it.value(), keyPath, 4, &n))
+                return false;
+            bytes.resize(4);
+            qToLittleEndian(n, bytes.data());
+        }
+        if (offset > size || uint64_t(bytes.size()) > size - offset)
+            return fail(keyPath, QStringLiteral("%1 bytes at offset %2 do not fit the %3-byte record")
+                                     .arg(bytes.size()).arg(offset).arg(size));
+        for (int k = 0; k < bytes.size(); ++k) {
+            if (record->raw[size_t(offset) + k])
+                return fail(keyPath, QStringLiteral("overlaps another raw key"));
+            record->raw[size_t(offset) + k] = true;
+        }
+        record->bytes.replace(int(offset), bytes.size(), bytes);
+    }
+    return true;
+}
+
+bool Compiler::allowedKeys(const QJsonObject &object, const QString &path, const QStringList &keys)
+{
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (!keys.contains(it.key()))
+            return fail(memberPath(path, it.key()), QStringLiteral("unknown field"));
+    return true;
+}
+
+bool Compiler::readFile(const QJsonValue &value, const QString &path, QByteArray *data, QString *shownName)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return fail(path, QStringLiteral("expects a file path"));
+    *shownName = value.toString();
+    QFile file(baseDir.filePath(*shownName));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(path, QStringLiteral("cannot read %1").arg(*shownName));
+    *data = file.readAll();
+    return true;
+}
+
+bool Compiler::memberName(const QJsonValue &value, const QString &path, QString *name)
+{
+    *name = value.toString();
+    if (!value.isString() || !isPlainMemberName(*name))
+        return fail(path, QStringLiteral("a member name is 1 to %1 Latin-1 characters without \"/\" or \"\\\"")
+                              .arg(maxMemberNameLength));
+    if (usedNames.contains(*name))
+        return fail(path, QStringLiteral("the member name \"%1\" is already used").arg(*name));
+    usedNames.insert(*name);
+    return true;
+}
+
+bool Compiler::panelText(const QJsonValue &value, const QString &path, QByteArray *bytes)
+{
+    if (!value.isString())
+        return fail(path, QStringLiteral("expects a text"));
+    uint unmappable = 0;
+    if (!toPanelText(value.toString(), bytes, &unmappable))
+        return fail(path, QStringLiteral("the character U+%1 has no code in the panel's character set (Windows-1252)")
+                              .arg(QString::number(unmappable, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    return true;
+}
+
+// Each distinct text is stored once; offsets follow the order of first use.
+uint32_t Compiler::addString(const QByteArray &text)
+{
+    const auto it = stringOffsets.constFind(text);
+    if (it != stringOffsets.constEnd())
+        return it.value();
+    const uint32_t offset = uint32_t(strings.size());
+    strings.append(text).append('\0');
+    stringOffsets.insert(text, offset);
+    return offset;
+}
+
+bool Compiler::collectLayerNames(const QJsonValue &layers)
+{
+    const QJsonArray array = layers.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("layers"), i);
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a layer is a JSON object"));
+        const QJsonValue name = array[i].toObject().value(QLatin1String("name"));
+        if (name.isUndefined())
+            continue;
+        const QString text = name.toString();
+        if (!name.isString() || text.isEmpty() || text.startsWith(QLatin1String("0x")))
+            return fail(memberPath(path, QStringLiteral("name")),
+                        QStringLiteral("a layer name is a text that does not begin with \"0x\""));
+        if (layerIndex.contains(text))
+            return fail(memberPath(path, QStringLiteral("name")),
+                        QStringLiteral("layer %1 already has the name \"%2\"").arg(layerIndex.value(text)).arg(text));
+        layerIndex.insert(text, uint32_t(i));
+    }
+    return true;
+}
+
+bool Compiler::compileFonts(const QJsonValue &fonts)
+{
+    const QJsonArray array = fonts.toArray();
+    if (uint32_t(array.size()) > maxPreloadFonts)
+        return fail(QStringLiteral("fonts"), QStringLiteral("has %1 fonts; the panel has %2 font slots")
+                                                 .arg(array.size()).arg(maxPreloadFonts));
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("fonts"), i);
+        const QJsonObject entry = array[i].toObject();
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a font is a JSON object"));
+        if (!allowedKeys(entry, path, {QStringLiteral("name"), QStringLiteral("file"), QStringLiteral("first"),
+                                       QStringLiteral("last")}))
+            return false;
+        ArchiveMember member;
+        QString shownName;
+        if (!memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
+            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
+                         &shownName))
+            return false;
+        const bool hasRange = entry.contains(QLatin1String("first")) || entry.contains(QLatin1String("last"));
+        if (member.data.trimmed().startsWith("STARTFONT")) {
+            uint32_t codes[2] = {32, 255};
+            const char *keys[2] = {"first", "last"};
+            for (int k = 0; k < 2; ++k) {
+                const QJsonValue code = entry.value(QLatin1String(keys[k]));
+                const QString codePath = memberPath(path, QLatin1String(keys[k]));
+                if (!code.isUndefined() && !number(code, codePath, 1, &codes[k]))
+                    return false;
+                if (codes[k] > 255)
+                    return fail(codePath, QStringLiteral("a character code is 0..255"));
+            }
+            QString bdfError;
+            member.data = convertBdfFont(member.data, shownName, uint8_t(codes[0]), uint8_t(codes[1]), &bdfError);
+            if (member.data.isNull())
+                return fail(memberPath(path, QStringLiteral("file")), bdfError);
+        } else {
+            PanelFont font;
+            if (hasRange)
+                return fail(path, QStringLiteral("first and last apply to BDF fonts only"));
+            if (!decodeFont(reinterpret_cast<const uint8_t *>(member.data.constData()), size_t(member.data.size()), &font))
+                return fail(memberPath(path, QStringLiteral("file")),
+                            QStringLiteral("%1 is neither a BDF font nor a panel font").arg(shownName));
+        }
+        fontNames.append(member.name);
+        fontMembers.append(member);
+    }
+    return true;
+}
+
+bool Compiler::compilePictures(const QJsonValue &pictures)
+{
+    const QJsonArray array = pictures.toArray();
+    if (uint32_t(array.size()) > maxPreloadPictures)
+        return fail(QStringLiteral("pictures"), QStringLiteral("has %1 pictures; the panel preloads at most %2")
+                                                    .arg(array.size()).arg(maxPreloadPictures));
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("pictures"), i);
+        const QJsonObject entry = array[i].toObject();
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a picture is a JSON object"));
+        ArchiveMember member;
+        QString shownName;
+        if (!allowedKeys(entry, path, {QStringLiteral("name"), QStringLiteral("file")})
+            || !memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
+            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
+                         &shownName))
+            return false;
+        if (QImage::fromData(member.data).isNull())
+            return fail(memberPath(path, QStringLiteral("file")), QStringLiteral("%1 is not a picture").arg(shownName));
+        pictureNames.append(member.name);
+        pictureMembers.append(member);
+    }
+    return true;
+}
+
+// Backgrounds are members back01.tbg, back02.tbg, ... in order; the player
+// shows one only when it has exactly the panel's size.
+bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed)
+{
+    if (countNamed)
+        return fail(QStringLiteral("settings.backgroundCount"),
+                    QStringLiteral("is set by the backgrounds section; leave it out"));
+    const QJsonArray array = backgrounds.toArray();
+    const QSize panel(int(settings->get(S::panelWidth)), int(settings->get(S::panelHeight)));
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("backgrounds"), i);
+        const QJsonObject entry = array[i].toObject();
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a background is a JSON object"));
+        ArchiveMember member{backgroundName(uint32_t(i + 1)), {}};
+        QString shownName;
+        if (!allowedKeys(entry, path, {QStringLiteral("file")})
+            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
+                         &shownName))
+            return false;
+        const QImage image = QImage::fromData(member.data);
+        if (image.isNull())
+            return fail(memberPath(path, QStringLiteral("file")), QStringLiteral("%1 is not a picture").arg(shownName));
+        if (image.size() != panel)
+            return fail(memberPath(path, QStringLiteral("file")),
+                        QStringLiteral("%1 is %2 x %3 pixels; a background has the panel's size, %4 x %5")
+                            .arg(shownName).arg(image.width()).arg(image.height()).arg(panel.width()).arg(panel.height()));
+        if (usedNames.contains(member.name))
+            return fail(path, QStringLiteral("the member name \"%1\" is already used").arg(member.name));
+        usedNames.insert(member.name);
+        backgroundMembers.append(member);
+    }
+    settings->put(S::backgroundCount, 4, uint32_t(array.size()));
+    return true;
+}
+
+bool Compiler::compileLayers(const QJsonValue &layers)
+{
+    const QJsonArray array = layers.toArray();
+    if (uint32_t(array.size()) > maxLayerRecords)
+        return fail(QStringLiteral("layers"), QStringLiteral("has %1 layers; the player takes at most %2")
+                                                  .arg(array.size()).arg(maxLayerRecords));
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("layers"), i);
+        const QJsonObject layer = array[i].toObject();
+        const QJsonValue objectList = layer.value(QLatin1String("objects"));
+        if (!objectList.isUndefined() && !objectList.isArray())
+            return fail(memberPath(path, QStringLiteral("objects")), QStringLiteral("expects an array of objects"));
+        Record record(layerRecordSize);
+        // Computed fields and defaults; a field named in the layer overrides them.
+        record.put(L::firstObject, 4, uint32_t(size_t(objects.size()) / objectRecordSize));
+        record.put(L::objectCount, 4, uint32_t(objectList.toArray().size()));
+        for (size_t offset : {L::swipeRight, L::swipeLeft, L::swipeDown, L::swipeUp})
+            record.put(offset, 2, noLayer);
+        QStringList otherKeys;
+        if (!setNamedFields(layer, path, layerFields, &record, &otherKeys))
+            return false;
+        for (const QString &key : otherKeys)
+            if (key != QLatin1String("name") && key != QLatin1String("objects"))
+                return fail(memberPath(path, key), QStringLiteral("unknown field"));
+        const QJsonArray list = objectList.toArray();
+        for (int j = 0; j < list.size(); ++j)
+            if (!compileObject(list[j], indexPath(memberPath(path, QStringLiteral("objects")), j)))
+                return false;
+        if (!setRawBytes(layer, path, &record))
+            return false;
+        layerRecords.append(record.bytes);
+    }
+    return true;
+}
+
+bool Compiler::compileObject(const QJsonValue &value, const QString &path)
+{
+    if (!value.isObject())
+        return fail(path, QStringLiteral("an object is a JSON object"));
+    const QJsonObject object = value.toObject();
+    Record record(objectRecordSize);
+    QStringList otherKeys;
+    if (!setNamedFields(object, path, objectFields, &record, &otherKeys))
+        return false;
+    for (const QString &key : otherKeys)
+        if (!objectConvenience(&record, key, object.value(key), memberPath(path, key)))
+            return false;
+    // Text types draw nothing at magnification 0; 1 is the plain size.
+    const uint8_t type = uint8_t(record.bytes[int(O::type)]);
+    if (type == ObjectType::text || type == ObjectType::valueDisplay || type == ObjectType::listText) {
+        for (size_t offset : {O::scaleX, O::scaleY})
+            if (!record.isNamed(offset))
+                record.put(offset, 1, 1);
+    }
+    if (!setRawBytes(object, path, &record))
+        return false;
+    objects.append(record.bytes);
+    return true;
+}
+
+// `text` and `format` (a string placed in strings.dat, its offset in
+// textOffset), `font` (a font member, its slot in fontSlot), `picture` (a
+// picture member, its slot in pictureRef, and flag 4 set).
+bool Compiler::objectConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path)
+{
+    if (key == QLatin1String("text") || key == QLatin1String("format")) {
+        QByteArray bytes;
+        if (!panelText(value, path, &bytes) || !claim(record, O::textOffset, 4, key == QLatin1String("text") ? "text" : "format", path))
+            return false;
+        record->put(O::textOffset, 4, addString(bytes));
+        return true;
+    }
+    if (key == QLatin1String("font")) {
+        const int slot = fontNames.indexOf(value.toString());
+        if (!value.isString() || slot < 0)
+            return fail(path, QStringLiteral("\"%1\" is not the name of a font in the fonts section").arg(value.toString()));
+        if (!claim(record, O::fontSlot, 2, "font", path))
+            return false;
+        record->put(O::fontSlot, 2, uint32_t(slot));
+        return true;
+    }
+    if (key == QLatin1String("picture")) {
+        const int slot = pictureNames.indexOf(value.toString());
+        if (!value.isString() || slot < 0)
+            return fail(path, QStringLiteral("\"%1\" is not the name of a picture in the pictures section").arg(value.toString()));
+        if (!claim(record, O::pictureRef, 4, "picture", path))
+            return false;
+        record->put(O::pictureRef, 4, uint32_t(slot));
+        record->put(O::flags, 4, record->get(O::flags) | ObjectFlag::pictureSlot);
+        return true;
+    }
+    return fail(path, QStringLiteral("unknown field"));
+}
+
+// Three counts (fonts, pictures, sounds), then the names, each ended by a zero byte.
+QByteArray Compiler::preloadList() const
+{
+    QByteArray list(12, '\0');
+    qToLittleEndian(uint32_t(fontNames.size()), list.data());
+    qToLittleEndian(uint32_t(pictureNames.size()), list.data() + 4);
+    for (const QString &name : fontNames + pictureNames)
+        list.append(name.toLatin1()).append('\0');
+    return list;
+}
+
+bool Compiler::compile(const QByteArray &json, CompiledProject *project)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        // The offset is one past the character at fault.
+        const QByteArray before = json.left(std::max(parseError.offset - 1, 0));
+        return fail(QString(), QStringLiteral("line %1, column %2: %3")
+                                   .arg(before.count('\n') + 1)
+                                   .arg(before.size() - before.lastIndexOf('\n'))
+                                   .arg(parseError.errorString()));
+    }
+    if (!document.isObject())
+        return fail(QString(), QStringLiteral("a project is a JSON object"));
+    const QJsonObject top = document.object();
+    const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
+                                  QStringLiteral("backgrounds"), QStringLiteral("layers")};
+    for (auto it = top.begin(); it != top.end(); ++it) {
+        if (!sections.contains(it.key()))
+            return fail(it.key(), QStringLiteral("unknown section"));
+        const bool isObject = it.key() == QLatin1String("settings");
+        if (isObject ? !it.value().isObject() : !it.value().isArray())
+            return fail(it.key(), isObject ? QStringLiteral("expects a JSON object") : QStringLiteral("expects an array"));
+    }
+    if (!top.contains(QLatin1String("settings")))
+        return fail(QStringLiteral("settings"), QStringLiteral("missing; a project needs at least the panel size"));
+
+    const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
+    for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat"})
+        usedNames.insert(QLatin1String(name));
+    Record settings(settingsMemberSize);
+    settings.bytes.replace(0, 4, QByteArray(settingsMagic, 4));
+    QStringList otherKeys;
+    if (!collectLayerNames(top.value(QLatin1String("layers")))
+        || !setNamedFields(settingsJson, QStringLiteral("settings"), settingsFields, &settings, &otherKeys))
+        return false;
+    if (!otherKeys.isEmpty())
+        return fail(memberPath(QStringLiteral("settings"), otherKeys.first()), QStringLiteral("unknown field"));
+    if (settings.get(S::panelWidth) == 0 || settings.get(S::panelHeight) == 0)
+        return fail(QStringLiteral("settings"), QStringLiteral("panelWidth and panelHeight must be set"));
+    if (!compileFonts(top.value(QLatin1String("fonts"))) || !compilePictures(top.value(QLatin1String("pictures"))))
+        return false;
+    if (top.contains(QLatin1String("backgrounds"))
+        && !compileBackgrounds(top.value(QLatin1String("backgrounds")), &settings,
+                               settings.isNamed(S::backgroundCount)))
+        return false;
+    if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
+        || !compileLayers(top.value(QLatin1String("layers"))))
+        return false;
+
+    project->header = {settings.get(S::panelWidth), settings.get(S::panelHeight), settings.get(S::modelCode),
+                       settings.get(16)};
+    project->members = {{QStringLiteral("settings.dat"), settings.bytes},
+                        {QStringLiteral("preload.dat"), preloadList()}};
+    project->members << fontMembers << pictureMembers << backgroundMembers;
+    project->members << ArchiveMember{QStringLiteral("strings.dat"), BlockCodec::packBlock(strings)}
+                     << ArchiveMember{QStringLiteral("objects.dat"), BlockCodec::packBlock(objects)}
+                     << ArchiveMember{QStringLiteral("layers.dat"), layerRecords};
+    return true;
+}
+
+} // namespace
+
+bool toPanelText(const QString &text, QByteArray *bytes, uint *unmappable)
+{
+    static const QHash<uint, uint8_t> codes = [] {
+        QHash<uint, uint8_t> map;
+        for (int code = 1; code < 256; ++code)
+            if (unicodeForPanelCode(uint8_t(code)) >= 0)
+                map.insert(uint(unicodeForPanelCode(uint8_t(code))), uint8_t(code));
+        return map;
+    }();
+    bytes->clear();
+    for (const uint c : text.toUcs4()) {
+        const auto it = codes.constFind(c);
+        if (it == codes.constEnd()) {
+            *unmappable = c;
+            return false;
+        }
+        bytes->append(char(it.value()));
+    }
+    return true;
+}
+
+bool compileProject(const QByteArray &json, const QString &fileName, const QString &baseDir,
+                    CompiledProject *project, QString *error)
+{
+    Compiler compiler(fileName, baseDir);
+    if (compiler.compile(json, project))
+        return true;
+    *error = compiler.error;
+    return false;
+}
+
+QByteArray packageFile(const CompiledProject &project, QString *error)
+{
+    const QByteArray archive = writeArchive(project.header, project.members, error);
+    if (archive.isNull())
+        return {};
+    return BlockCodec::packBlock(archive);
+}
+
+} // namespace vela

@@ -1,0 +1,147 @@
+#include "ReferenceCheck.h"
+
+#include "graphics/ScreenRecords.h"
+#include "package/ProjectArchive.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace vela {
+namespace {
+
+constexpr uint32_t fontSlots = 256;
+constexpr uint32_t preloadPictureSlots = 2047;   // slot 2047 is the on-demand scratch slot
+constexpr uint32_t conditionListRecords = 4096;
+constexpr uint8_t systemTextType = 14;           // value type of a system text: no format string
+constexpr uint8_t hexArrayType = 12;             // value type printed without a format string
+
+// The font and picture slots that start-up fills from the preload list: as
+// many names as the counts say and the list holds, up to the slot limits.
+struct PreloadSlots {
+    uint32_t fonts = 0;
+    uint32_t pictures = 0;
+};
+
+PreloadSlots preloadSlots(const MemberView &list)
+{
+    PreloadSlots preload;
+    if (!list.found() || list.size < 12)
+        return preload;
+    const uint32_t fontCount = qFromLittleEndian<uint32_t>(list.data);
+    const uint32_t pictureCount = qFromLittleEndian<uint32_t>(list.data + 4);
+    const uint8_t *end = list.data + list.size;
+    const uint8_t *name = list.data + 12;
+    // Each name ends at its zero byte, or at the end of the list.
+    auto countNames = [&](uint32_t wanted) {
+        uint32_t found = 0;
+        for (; found < wanted && name < end; ++found)
+            name = std::find(name, end, uint8_t(0)) + 1;
+        return found;
+    };
+    preload.fonts = std::min(countNames(fontCount), fontSlots);
+    preload.pictures = std::min(countNames(pictureCount), preloadPictureSlots);
+    return preload;
+}
+
+// Condition-list records a full draw of the layer appends: condition objects
+// (twice with the redraw-always flag), region controls of style 0 and
+// animations that copy themselves; animation frames are not walked.
+uint32_t conditionEntries(const ScreenTables &tables, uint32_t layer)
+{
+    const ObjectRun run = tables.objectRun(layer);
+    uint64_t entries = 0;
+    for (uint64_t j = 0; j < run.count; ++j) {
+        const ObjectRecord object = *tables.object(uint32_t(run.first + j));
+        if (object.type() == ObjectType::condition)
+            entries += (object.flags() & ObjectFlag::redrawAlways) ? 2 : 1;
+        else if (object.type() == ObjectType::regionControl && object.style() == 0)
+            entries += 1;
+        else if (object.type() == ObjectType::animation) {
+            entries += (object.flags() & ObjectFlag::conditionCopy) ? 1 : 0;
+            j += object.count();
+        }
+    }
+    return uint32_t(std::min<uint64_t>(entries, conditionListRecords));
+}
+
+bool drawsText(uint8_t type)
+{
+    return type == ObjectType::text || type == ObjectType::valueDisplay || type == ObjectType::listText;
+}
+
+bool usesString(const ObjectRecord &object)
+{
+    if (object.type() == ObjectType::text)
+        return true;
+    return object.type() == ObjectType::valueDisplay && object.valueType() != systemTextType
+        && object.valueType() != hexArrayType;
+}
+
+bool isPicture(uint8_t type)
+{
+    return type == ObjectType::picture || type == ObjectType::picture27;
+}
+
+// A packed screen member: its content, and a problem when it is there but
+// does not unpack (the player then runs with an empty table).
+QByteArray packedMember(const ProjectArchive &archive, const char *name, QStringList *problems)
+{
+    const QString memberName = QLatin1String(name);
+    const QByteArray content = archive.readPackedMember(memberName);
+    const MemberView member = archive.findMember(memberName);
+    if (member.found() && member.size > 0 && content.isNull())
+        problems->append(QStringLiteral("%1 does not unpack; the player takes it as empty").arg(memberName));
+    return content;
+}
+
+void checkObject(const ScreenTables &tables, const PreloadSlots &preload, uint32_t layer, uint32_t j,
+                 uint32_t conditions, QStringList *problems)
+{
+    const ObjectRun run = tables.objectRun(layer);
+    const ObjectRecord object = *tables.layerObject(layer, j);
+    const QString where = QStringLiteral("layer %1 object %2 (record %3): ").arg(layer).arg(j).arg(run.first + j);
+    if (usesString(object) && !tables.hasString(object.textOffset()))
+        problems->append(where + QStringLiteral("string offset %1 is past the string block (%2 bytes)")
+                                     .arg(object.textOffset()).arg(tables.stringBlockSize()));
+    if (drawsText(object.type()) && object.fontSlot() >= preload.fonts)
+        problems->append(where + QStringLiteral("font slot %1 is not filled (%2 fonts preloaded)")
+                                     .arg(object.fontSlot()).arg(preload.fonts));
+    if (isPicture(object.type()) && (object.flags() & ObjectFlag::pictureSlot) && object.pictureRef() >= preload.pictures)
+        problems->append(where + QStringLiteral("picture slot %1 is not filled (%2 pictures preloaded)")
+                                     .arg(object.pictureRef()).arg(preload.pictures));
+    if (object.condition() > conditions)
+        problems->append(where + QStringLiteral("condition %1 is past the condition list (%2 entries)")
+                                     .arg(object.condition()).arg(conditions));
+    if (object.type() == ObjectType::animation && uint64_t(j) + object.count() >= run.count)
+        problems->append(where + QStringLiteral("its %1 frames run past the layer's objects").arg(object.count()));
+}
+
+} // namespace
+
+QStringList skippedReferences(const ProjectArchive &archive)
+{
+    QStringList problems;
+    QByteArray objects = packedMember(archive, "objects.dat", &problems);
+    const QByteArray strings = packedMember(archive, "strings.dat", &problems);
+    QByteArray layers = archive.readMember(QStringLiteral("layers.dat"));
+    const ScreenTables tables(&objects, &layers, &strings);
+    const PreloadSlots preload = preloadSlots(archive.findMember(QStringLiteral("preload.dat")));
+
+    if (tables.layerCount() > maxLayerRecords)
+        problems.append(QStringLiteral("layers.dat has %1 layers; above %2 the player takes the last layer as 0")
+                            .arg(tables.layerCount()).arg(maxLayerRecords));
+    for (uint32_t layer = 0; layer < tables.layerCount(); ++layer) {
+        const ObjectRun run = tables.objectRun(layer);
+        if (run.isCut())
+            problems.append(QStringLiteral("layer %1: objects %2 to %3 run past the object array (%4 objects); "
+                                           "%5 are skipped")
+                                .arg(layer).arg(run.first).arg(uint64_t(run.first) + run.storedCount - 1)
+                                .arg(tables.objectCount()).arg(run.storedCount - run.count));
+        const uint32_t conditions = conditionEntries(tables, layer);
+        for (uint32_t j = 0; j < run.count; ++j)
+            checkObject(tables, preload, layer, j, conditions, &problems);
+    }
+    return problems;
+}
+
+} // namespace vela

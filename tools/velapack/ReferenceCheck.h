@@ -1,0 +1,20 @@
+// The screen-definition part of `velapack check`: every reference in
+// layers.dat and objects.dat that the player would skip, because its target
+// lies outside the table it points into.
+#pragma once
+
+#include <QStringList>
+
+namespace vela {
+
+class ProjectArchive;
+
+// One line per problem, naming the layer and the object (its index within
+// the layer and its record in objects.dat): an object run past the object
+// array, a string offset past the string block, a font or picture slot that
+// the preload list does not fill, a condition number past the condition list
+// that a full draw of the layer builds, animation frames past the layer's
+// objects; also screen members that do not unpack.
+QStringList skippedReferences(const ProjectArchive &archive);
+
+} // namespace vela
