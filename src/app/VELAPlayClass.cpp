@@ -17,8 +17,11 @@ namespace {
 constexpr int exitDelayMs = 200;   // after a failed load, until the program ends
 }
 
-VELAPlayClass::VELAPlayClass(QWidget *parent)
-    : QMainWindow(parent), devicePicture(new QImage), host(this, devicePicture)
+VELAPlayClass::VELAPlayClass(const QString &packagePath, QWidget *parent)
+    : QMainWindow(parent),
+      devicePicture(new QImage),
+      packagePath(packagePath.isEmpty() ? QString::fromLatin1(defaultPackagePath) : packagePath),
+      host(this, devicePicture)
 {
     setupUi();
 }
@@ -55,8 +58,11 @@ void VELAPlayClass::retranslateUi()
 
 void VELAPlayClass::start()
 {
-    *devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
-    project = new ProjectClass(&host, devicePicture, &clock);
+    // Premultiplied once here, so that each paint of the view copies the
+    // picture without converting it.
+    *devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"))
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    project = new ProjectClass(&host, devicePicture, &clock, ProjectClass::Drive::Threaded, packagePath);
     host.setTouchReceiver(project);
     if (project->isReady()) {
         AboutDialogClass *about = new AboutDialogClass(this);   // runs modally

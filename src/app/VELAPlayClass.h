@@ -19,7 +19,9 @@ class VELAPlayClass : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit VELAPlayClass(QWidget *parent = nullptr);
+    // `packagePath` names the project package; empty means the one built into
+    // the program's resources (the program itself always uses that one).
+    explicit VELAPlayClass(const QString &packagePath = QString(), QWidget *parent = nullptr);
     ~VELAPlayClass() override;
 
     // The start flow: device picture, runtime (which shows this window when
@@ -45,6 +47,7 @@ private:
 
     QWidget *centralwidget;            // the form's placeholder until the panel view replaces it
     QGridLayout *gridLayout;
+    QString packagePath;
     SystemClock clock;
     DesktopHost host;
 };

@@ -1,10 +1,20 @@
+#include "AboutDialogClass.h"
+#include "DrawViewClass.h"
+#include "ModalScript.h"
 #include "VELAPlayClass.h"
+#include "runtime/ProjectClass.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+using vela::AboutDialogClass;
+using vela::DrawViewClass;
 using vela::VELAPlayClass;
 
 namespace {
@@ -41,6 +51,72 @@ TEST(MainWindow, ZoomKeysWaitForTheRuntimeAndEscapeCloses)
     EXPECT_TRUE(window.isVisible());
     sendKey(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainWindow, FailedLoadShowsTheMessageAndEndsTheProgram)
+{
+    ModalScript script;
+    QString message;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        message = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    VELAPlayClass window(QStringLiteral("/nonexistent/VELAPlay.dat"));
+    window.start();
+    EXPECT_EQ(message, QStringLiteral("Project file not found!"));
+    EXPECT_FALSE(window.isVisible());
+    ASSERT_NE(window.exitTimer, nullptr);
+    EXPECT_EQ(window.exitTimer->interval(), 200);
+
+    // The exit timer ends the event loop; the guard only keeps a broken
+    // timer from hanging the test.
+    bool ended = true;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&ended] {
+        ended = false;
+        QCoreApplication::quit();
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_TRUE(ended);
+}
+
+TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
+{
+    ModalScript script;
+    bool aboutWhileHidden = false;
+    script.on(isA<AboutDialogClass>(), [&](QDialog *dialog) {
+        aboutWhileHidden = !dialog->parentWidget()->isVisible();
+        dialog->findChild<QPushButton *>(QStringLiteral("buttonOK"))->click();
+    });
+    VELAPlayClass window;
+    window.start();
+    EXPECT_FALSE(script.timedOut);
+    EXPECT_FALSE(aboutWhileHidden);   // the runtime showed the window first
+    ASSERT_NE(window.project, nullptr);
+    ASSERT_TRUE(window.project->isReady());
+    EXPECT_EQ(window.exitTimer, nullptr);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(715, 1042));
+    DrawViewClass *view = qobject_cast<DrawViewClass *>(window.centralWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(window.project->schedulerThread, nullptr);
+
+    sendKey(&window, Qt::Key_Plus, QStringLiteral("+"));
+    EXPECT_EQ(window.size(), QSize(1430, 2084));
+    EXPECT_EQ(view->size(), QSize(1430, 2084));
+    EXPECT_EQ(view->zoom, 2.0);
+    sendKey(&window, Qt::Key_Minus, QStringLiteral("-"));
+    sendKey(&window, Qt::Key_Minus, QStringLiteral("-"));
+    sendKey(&window, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_EQ(window.size(), QSize(178, 260));   // 0.25 x 715 x 1042, truncated
+    EXPECT_EQ(view->zoom, 0.25);
+
+    sendKey(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.project->schedulerThread, nullptr);   // shut down before the window closed
 }
 
 } // namespace
