@@ -2,31 +2,12 @@
 // Words are copied as they are: no colour-word rules, top byte included.
 #include "graphics/PanelCanvas.h"
 
+#include "graphics/CanvasRuns.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace vela {
-namespace {
-
-void copyKeyed(uint32_t *to, const uint32_t *from, size_t n, uint32_t key)
-{
-    for (size_t i = 0; i < n; ++i)
-        to[i] = from[i] == key ? to[i] : from[i];
-}
-
-// One cross-fade word: per channel from + floor((to - from) * step / 16),
-// computed as (from * (16 - step) + to * step) >> 4, which is the same and
-// stays non-negative. Each channel product is at most 255 * 16, so red and
-// blue share one word without carrying into each other.
-inline uint32_t fadeWord(uint32_t from, uint32_t to, uint32_t step)
-{
-    const uint32_t back = 16 - step;
-    const uint32_t rb = ((from & 0xFF00FF) * back + (to & 0xFF00FF) * step) >> 4;
-    const uint32_t g = ((from & 0xFF00) * back + (to & 0xFF00) * step) >> 4;
-    return (rb & 0xFF00FF) | (g & 0xFF00) | 0xFF000000;
-}
-
-} // namespace
 
 void PanelCanvas::blit(int x, int y, int w, int h, const uint32_t *pixels, uint32_t flags)
 {
@@ -45,7 +26,7 @@ void PanelCanvas::blit(int x, int y, int w, int h, const uint32_t *pixels, uint3
         const uint32_t *from = pixels + size_t(row - y) * size_t(w) + size_t(left - x);
         uint32_t *to = &frame[size_t(row) * width + size_t(left)];
         if (flags & blitColourKey)
-            copyKeyed(to, from, columns, key);
+            copyKeyedRun(to, from, columns, key);
         else
             std::memcpy(to, from, columns * sizeof(uint32_t));
     }
@@ -79,19 +60,12 @@ void PanelCanvas::crossFade(int step, const uint32_t *from, const uint32_t *to)
 {
     if (!from || !to)
         return;
-    const uint32_t s = uint32_t(std::clamp(step, 0, 16));
-    uint32_t *out = frame.data();
-    const size_t n = frame.size();
-    for (size_t i = 0; i < n; ++i)
-        out[i] = fadeWord(from[i], to[i], s);
+    fadeRun(frame.data(), from, to, frame.size(), uint32_t(std::clamp(step, 0, 16)));
 }
 
 void PanelCanvas::dimFrame()
 {
-    uint32_t *p = frame.data();
-    const size_t n = frame.size();
-    for (size_t i = 0; i < n; ++i)
-        p[i] = (p[i] >> 1) & 0x7F7F7F7F;
+    dimRun(frame.data(), frame.size());
 }
 
 } // namespace vela

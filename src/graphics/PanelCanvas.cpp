@@ -1,6 +1,8 @@
 // PanelCanvas state, tables, pixels, spans and rectangles.
 #include "graphics/PanelCanvas.h"
 
+#include "graphics/CanvasRuns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -47,34 +49,15 @@ size_t checkedArea(uint32_t width, uint32_t height)
     return size_t(words);
 }
 
-// Per channel (a * colour + (255 - a) * d) >> 8, top byte 0xFF. Every channel
-// sum is at most 255 * 255, so the channels can share one word without
-// carrying into each other.
-void blendRun(uint32_t *p, size_t n, uint32_t colour)
-{
-    const uint32_t a = colour >> 24;
-    const uint32_t ia = 255 - a;
-    const uint32_t rb = a * (colour & 0xFF00FF);
-    const uint32_t g = a * (colour & 0xFF00);
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t d = p[i];
-        p[i] = (((rb + ia * (d & 0xFF00FF)) & 0xFF00FF00) | ((g + ia * (d & 0xFF00)) & 0xFF0000)) >> 8
-            | 0xFF000000;
-    }
-}
-
-// `colour` over n contiguous words by the colour-word rules; one plain loop
-// per rule so that each one vectorises.
+// `colour` over n contiguous words by the colour-word rules.
 void paintRun(uint32_t *p, size_t n, uint32_t colour)
 {
-    if (colour > 0xFEFFFFFF) {
-        std::fill_n(p, n, colour);
-    } else if (colour == invertColour) {
-        for (size_t i = 0; i < n; ++i)
-            p[i] = ~p[i] | 0xFF000000;
-    } else if (colour != 0) {
+    if (colour > 0xFEFFFFFF)
+        fillRun(p, n, colour);
+    else if (colour == invertColour)
+        invertRun(p, n);
+    else if (colour != 0)
         blendRun(p, n, colour);
-    }
 }
 
 } // namespace
@@ -165,7 +148,7 @@ void PanelCanvas::vSpan(int64_t x, int64_t y1, int64_t y2)
 
 void PanelCanvas::clear(uint32_t word)
 {
-    std::fill(frame.begin(), frame.end(), word);
+    fillRun(frame.data(), frame.size(), word);
 }
 
 void PanelCanvas::fillRect(int x1, int y1, int x2, int y2)

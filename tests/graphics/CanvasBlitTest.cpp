@@ -143,6 +143,40 @@ TEST(CanvasBlit, CrossFadeChannels)
     }
 }
 
+TEST(CanvasBlit, LongRunsFollowTheWordRules)
+{
+    // Frames of 201 words: blocks of words and a few single words.
+    PanelCanvas from(67, 3, nullptr), to(67, 3, nullptr), canvas(67, 3, nullptr);
+    fillGradient(from);
+    for (uint32_t i = 0; i < 201; ++i)
+        to.frameBuffer()[i] = 0x5A000000 | (i * 0x0A0B0C0Du & 0xFFFFFF);
+    auto channel = [](uint32_t word, int shift) { return int(word >> shift & 0xFF); };
+    for (int step = 1; step < 16; ++step) {
+        canvas.crossFade(step, from.frameBuffer(), to.frameBuffer());
+        for (size_t i = 0; i < 201; ++i) {
+            uint32_t expected = 0xFF000000;
+            for (int shift : {0, 8, 16}) {
+                const int f = channel(from.frameBuffer()[i], shift), t = channel(to.frameBuffer()[i], shift);
+                const int difference = (t - f) * step;   // floor division by 16
+                expected |= uint32_t(f + (difference >= 0 ? difference / 16 : -((-difference + 15) / 16))) << shift;
+            }
+            ASSERT_EQ(canvas.frameBuffer()[i], expected) << "step " << step << " word " << i;
+        }
+    }
+    canvas.blit(0, 0, 67, 3, to.frameBuffer(), 0);
+    canvas.dimFrame();
+    for (size_t i = 0; i < 201; ++i)
+        ASSERT_EQ(canvas.frameBuffer()[i], (to.frameBuffer()[i] >> 1) & 0x7F7F7F7F) << i;
+    // Every third word is the key.
+    std::vector<uint32_t> keyed(frameCopy(to));
+    for (size_t i = 0; i < keyed.size(); i += 3)
+        keyed[i] = keyed[0];
+    fillGradient(canvas);
+    canvas.blit(0, 0, 67, 3, keyed.data(), PanelCanvas::blitColourKey);
+    for (size_t i = 0; i < 201; ++i)
+        ASSERT_EQ(canvas.frameBuffer()[i], i % 3 ? keyed[i] : from.frameBuffer()[i]) << i;
+}
+
 TEST(CanvasBlit, CrossFadeEndsReproduceTheFrames)
 {
     PanelCanvas from(37, 5, nullptr), to(37, 5, nullptr), canvas(37, 5, nullptr);

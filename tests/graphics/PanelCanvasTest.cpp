@@ -75,15 +75,21 @@ TEST(PanelCanvas, ColourWords)
 
 TEST(PanelCanvas, BlendedRunsMatchTheSinglePixelRule)
 {
-    // Long runs take the vectorised path; every pixel must equal the rule.
+    // Runs are done in blocks of words and a few single words; whole rows
+    // (one long run) and rows from odd columns must both follow the rule.
     PanelCanvas canvas(67, 3, nullptr);
-    for (uint32_t colour : {0xA0FF8040u, 0x01010101u, 0x7F00FF00u, 0x33000000u}) {
-        fillGradient(canvas);
-        const std::vector<uint32_t> before = frameCopy(canvas);
-        canvas.colour = colour;
-        canvas.fillRect(0, 0, 66, 2);
-        for (size_t i = 0; i < before.size(); ++i)
-            ASSERT_EQ(canvas.frameBuffer()[i], applyColourWord(colour, before[i])) << std::hex << colour << " " << i;
+    for (uint32_t colour : {0xA0FF8040u, 0x01010101u, 0x7F00FF00u, 0x00FFFFFFu, 0x33000000u, 0xFF123456u}) {
+        for (int left : {0, 3}) {
+            fillGradient(canvas);
+            const std::vector<uint32_t> before = frameCopy(canvas);
+            canvas.colour = colour;
+            canvas.fillRect(left, 0, 66 - left, 2);
+            for (size_t i = 0; i < before.size(); ++i) {
+                const int x = int(i % 67);
+                const uint32_t expected = x >= left && x <= 66 - left ? applyColourWord(colour, before[i]) : before[i];
+                ASSERT_EQ(canvas.frameBuffer()[i], expected) << std::hex << colour << std::dec << " " << left << " " << i;
+            }
+        }
     }
 }
 
