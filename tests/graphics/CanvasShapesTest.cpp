@@ -1,6 +1,7 @@
 // Circles, round rectangles, lines, triangles, the scale frame and the clock.
 #include "CanvasTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <gtest/gtest.h>
@@ -432,4 +433,52 @@ TEST(CanvasShapes, AnalogClockWrapsItsValues)
     for (const auto &t : {std::array<int, 3>{15, 60, 0}, {-8, 0, 0}, {4, 0, 3600}, {3, 60, -3600 * 24}})
         EXPECT_TRUE(clockAt(t[0], t[1], t[2]) == expected) << t[0] << ":" << t[1] << ":" << t[2];
     EXPECT_FALSE(clockAt(4, 1, 0) == expected);
+}
+
+TEST(CanvasShapes, AnyArgumentsStayInsideTheFrame)
+{
+    // Every operation with arguments from small to extreme, on frames down
+    // to no pixels at all. Every colour here writes top byte 0xFF, so a pixel
+    // is still 0 or has that top byte; the sanitizer build checks every access.
+    std::mt19937 random(99);
+    const int extremes[] = {INT_MIN, INT_MIN + 1, -65536, -1, 0, 1, 2, 7, 65535, INT_MAX - 1, INT_MAX};
+    auto value = [&]() {
+        if (random() % 3 == 0)
+            return extremes[random() % (sizeof extremes / sizeof *extremes)];
+        return int(random() % 41) - 10;
+    };
+    const uint32_t words[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    for (const auto &size : {std::pair<uint32_t, uint32_t>{0, 0}, {1, 1}, {0, 5}, {5, 0}, {17, 9}}) {
+        PanelCanvas canvas(size.first, size.second, nullptr);
+        for (int n = 0; n < 3000; ++n) {
+            canvas.pattern = uint8_t(random() % 8);
+            const int a = value(), b = value(), c = value(), d = value(), e = value(), f = value();
+            switch (n % 15) {
+            case 0: canvas.setPixel(a, b); break;
+            case 1: canvas.drawHSpan(a, b, c); break;
+            case 2: canvas.drawVSpan(a, b, c); break;
+            case 3: canvas.fillRect(a, b, c, d); break;
+            case 4: canvas.drawRect(a, b, c, d); break;
+            case 5: canvas.drawRoundRect(a, b, c, d, e); break;
+            case 6: canvas.fillRoundRect(a, b, c, d, e); break;
+            case 7: canvas.drawCircle(a, b, std::clamp(c, -100, 100)); break;
+            case 8: canvas.fillCircle(a, b, std::clamp(c, -100, 100)); break;
+            case 9: canvas.drawLine(a, b, c, d); break;
+            case 10: canvas.fillTriangle(a, b, c, d, e, f); break;
+            case 11: canvas.drawScaleFrame(a, b, c, d, 1); break;
+            case 12: canvas.drawAnalogClock(a, b, c, d, e, f); break;
+            case 13: canvas.blit(a, b, std::clamp(c, -4, 4), std::clamp(d, -1, 1), words, uint32_t(e)); break;
+            default:
+                canvas.saveRect(a, b, c, d);
+                canvas.restoreRect(c, d, a, b);
+                break;
+            }
+        }
+        int drawn = 0;
+        for (size_t i = 0; i < size_t(size.first) * size.second; ++i) {
+            ASSERT_TRUE(canvas.frameBuffer()[i] == 0 || canvas.frameBuffer()[i] >> 24 == 0xFF) << i;
+            drawn += canvas.frameBuffer()[i] != 0;
+        }
+        EXPECT_EQ(drawn > 0, size.first * size.second > 0);
+    }
 }
