@@ -536,24 +536,36 @@ void ProjectClass::restoreSaveRect(const DrawContext &context, const ObjectRecor
     canvas->restoreRect(area.x1, area.y1, area.x2, area.y2);
 }
 
+// Orders the corners of a touch rectangle and keeps it on the maps: nothing
+// when its right or bottom edge lies outside the frame, cut at the left and
+// top edges.
+bool ProjectClass::touchBox(int x1, int y1, int x2, int y2, ObjectBox *box) const
+{
+    *box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (box->x2 >= panelWidth || box->y2 >= panelHeight || box->x2 < 0 || box->y2 < 0)
+        return false;
+    box->x1 = std::max(box->x1, 0);
+    box->y1 = std::max(box->y1, 0);
+    return true;
+}
+
+void ProjectClass::fillTouchMap(std::vector<uint16_t> &map, const ObjectBox &box, uint16_t id)
+{
+    for (int y = box.y1; y <= box.y2; ++y) {
+        const auto row = map.begin() + ptrdiff_t(y) * panelWidth;
+        std::fill(row + box.x1, row + box.x2 + 1, id);
+    }
+}
+
 void ProjectClass::registerTouchArea(int x1, int y1, int x2, int y2, uint16_t pressId, uint16_t releaseId)
 {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (x2 >= panelWidth || y2 >= panelHeight || x2 < 0 || y2 < 0)
+    ObjectBox box;
+    if (!touchBox(x1, y1, x2, y2, &box))
         return;
-    x1 = std::max(x1, 0);   // an area reaching left of or above the frame is cut there
-    y1 = std::max(y1, 0);
-    for (int y = y1; y <= y2; ++y) {
-        const size_t row = size_t(y) * size_t(panelWidth);
-        if (pressId != 0)
-            std::fill(hitMap.begin() + ptrdiff_t(row) + x1, hitMap.begin() + ptrdiff_t(row) + x2 + 1, pressId);
-        if (releaseId != 0)
-            std::fill(releaseMap.begin() + ptrdiff_t(row) + x1, releaseMap.begin() + ptrdiff_t(row) + x2 + 1,
-                      releaseId);
-    }
+    if (pressId != 0)
+        fillTouchMap(hitMap, box, pressId);
+    if (releaseId != 0)
+        fillTouchMap(releaseMap, box, releaseId);
     hitMap[0] = 0;   // pixel (0, 0) never touches anything
     releaseMap[0] = 0;
 }
@@ -573,19 +585,11 @@ void ProjectClass::clearTouchIds(uint16_t id)
 
 void ProjectClass::clearTouchRect(int x1, int y1, int x2, int y2)
 {
-    if (x1 > x2)
-        std::swap(x1, x2);
-    if (y1 > y2)
-        std::swap(y1, y2);
-    if (x2 >= panelWidth || y2 >= panelHeight || x2 < 0 || y2 < 0)
+    ObjectBox box;
+    if (!touchBox(x1, y1, x2, y2, &box))
         return;
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    for (int y = y1; y <= y2; ++y) {
-        const ptrdiff_t row = ptrdiff_t(y) * panelWidth;
-        std::fill(hitMap.begin() + row + x1, hitMap.begin() + row + x2 + 1, uint16_t(0));
-        std::fill(releaseMap.begin() + row + x1, releaseMap.begin() + row + x2 + 1, uint16_t(0));
-    }
+    fillTouchMap(hitMap, box, 0);
+    fillTouchMap(releaseMap, box, 0);
 }
 
 void ProjectClass::cancelTouch()

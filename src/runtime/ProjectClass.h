@@ -192,6 +192,8 @@ private:
                             uint32_t i, uint32_t frame);
     ObjectBox saveRectBox(const DrawContext &context, const ObjectRecord &record) const;
     void restoreSaveRect(const DrawContext &context, const ObjectRecord &record);
+    bool touchBox(int x1, int y1, int x2, int y2, ObjectBox *box) const;
+    void fillTouchMap(std::vector<uint16_t> &map, const ObjectBox &box, uint16_t id);
 
     void loadScreenDefinitions();
     bool readSettings();
