@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace vela {
 namespace {
 
@@ -102,6 +104,42 @@ TEST(ReferenceCheck, ScreenMembersThatDoNotUnpack)
     const QStringList problems = check(R"([{"objects": [{}]}])", {{QStringLiteral("objects.dat"), broken}});
     EXPECT_EQ(problems, QStringList({"objects.dat does not unpack; the player takes it as empty",
                                      "layer 0: objects 0 to 0 run past the object array (0 objects); 1 are skipped"}));
+}
+
+// Arbitrary bytes in every screen member: the check reads only inside the
+// tables (the sanitizer build watches) and names a layer or a member in
+// every line.
+TEST(ReferenceCheck, ArbitraryTablesAreReadWithinBounds)
+{
+    const unsigned seed = 20261215;
+    std::mt19937 random(seed);
+    auto bytes = [&random](int maxSize) {
+        QByteArray data(int(random() % uint32_t(maxSize + 1)), '\0');
+        for (char &c : data)
+            c = char(random() % 4 == 0 ? random() : random() % 8);   // small numbers are likelier in range
+        return data;
+    };
+    int reported = 0;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray preload = bytes(40);
+        if (preload.size() >= 12)
+            preload.replace(0, 12, QByteArray("\x03\0\0\0\x02\0\0\0\0\0\0\0", 12));
+        const QList<ArchiveMember> members = {
+            {QStringLiteral("preload.dat"), preload},
+            {QStringLiteral("strings.dat"), BlockCodec::packBlock(bytes(64))},
+            {QStringLiteral("objects.dat"), BlockCodec::packBlock(bytes(1200))},
+            {QStringLiteral("layers.dat"), bytes(700)},
+        };
+        QString error;
+        ProjectArchive archive;
+        ASSERT_EQ(archive.parse(writeArchive({}, members, &error)), PackageStatus::Loaded);
+        const QStringList problems = skippedReferences(archive);
+        reported += problems.size();
+        for (const QString &problem : problems)
+            EXPECT_TRUE(problem.startsWith(QLatin1String("layer ")) || problem.contains(QLatin1String(".dat")))
+                << "seed " << seed << " round " << round << ": " << problem.toStdString();
+    }
+    EXPECT_GT(reported, 200);   // the rounds do reach the checks
 }
 
 } // namespace
