@@ -59,6 +59,17 @@ int64_t cornerRadius(int left, int top, int right, int bottom, int r)
     return std::clamp<int64_t>(r, 0, limit);
 }
 
+// The minor steps of a Bresenham walk after `steps` major steps. Its error
+// after s steps with k minor steps is 2 minor (s + 1) - major - 2 major k and
+// always lies in (2 minor - 2 major, 2 minor], which leaves one k:
+// ceil((2 minor s - major) / (2 major)). 128 bits: the products reach 2^66.
+int64_t minorStepsAfter(int64_t major, int64_t minor, int64_t steps)
+{
+    const __int128 numerator = __int128(2) * minor * steps - major;
+    const __int128 denominator = __int128(2) * major;
+    return int64_t(numerator > 0 ? (numerator + denominator - 1) / denominator : -(-numerator / denominator));
+}
+
 // Non-negative remainder, for clock values that may be negative.
 int64_t wrap(int64_t value, int64_t modulus)
 {
@@ -181,9 +192,7 @@ void PanelCanvas::line(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     int64_t y = y2;
     int64_t i = 0;
     // A start far outside: jump to the first step whose major coordinate
-    // is inside the frame. After i steps the walk has made
-    // ceil((2 minor i - major) / (2 major)) minor steps, because the error
-    // always stays in (2 minor - 2 major, 2 minor].
+    // is inside the frame.
     const int64_t start = yMajor ? y : x;
     const int64_t step = yMajor ? sy : sx;
     const int64_t limit = yMajor ? height : width;
@@ -191,13 +200,9 @@ void PanelCanvas::line(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     if (skip > major)
         return;
     if (skip > 0) {
-        const __int128 numerator = __int128(2) * minor * skip - major;
-        const __int128 denominator = __int128(2) * major;
-        const __int128 minorSteps = numerator > 0 ? (numerator + denominator - 1) / denominator
-                                                  : -(-numerator / denominator);
-        const int64_t taken = int64_t(minorSteps);
+        const int64_t taken = minorStepsAfter(major, minor, skip);
         i = skip;
-        error = int64_t(2 * minor * (__int128(skip) + 1) - major - denominator * minorSteps);
+        error = int64_t(__int128(2) * minor * (skip + 1) - major - __int128(2) * major * taken);
         x += yMajor ? sx * taken : sx * skip;
         y += yMajor ? sy * skip : sy * taken;
     }

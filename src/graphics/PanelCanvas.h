@@ -15,7 +15,7 @@
 // Clipping: every operation keeps its reads and writes inside the frame, for
 // any argument values; pixels inside the frame are exactly those the
 // algorithm draws. Shapes compute in 64 bits, so huge coordinates do not
-// overflow (the work of lines and circles grows with their length and radius).
+// overflow; a circle's work grows with its radius. Details: docs/canvas.md.
 // drawText is in CanvasText.cpp, the font format in PanelFont.h; the
 // level-bar and trend operations live with the trend views.
 #pragma once
@@ -93,26 +93,38 @@ public:
     void drawRect(int x1, int y1, int x2, int y2);
 
     // Shapes (CanvasShapes.cpp). Round rectangles as the rectangles above,
-    // with corner radius r.
+    // with corner radius r (at most half the shorter side).
     void drawRoundRect(int x1, int y1, int x2, int y2, int r);
     void fillRoundRect(int x1, int y1, int x2, int y2, int r);
+    // Only with flags bit 0: the box in `backColour`, its outline and tick
+    // marks in `colour`.
     void drawScaleFrame(int x1, int y1, int x2, int y2, uint32_t flags);
     void drawCircle(int cx, int cy, int r);
     void fillCircle(int cx, int cy, int r);
-    void drawLine(int x1, int y1, int x2, int y2);
+    void drawLine(int x1, int y1, int x2, int y2);   // walks from (x2, y2) to (x1, y1)
+    // Nothing unless all three vertices are inside the frame.
     void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
+    // Hour hand in `backColour`, minute hand in `colour`; `colour` is the
+    // same afterwards.
     void drawAnalogClock(int cx, int cy, int r, int hours, int minutes, int seconds);
 
     // A NUL-terminated 8-bit text in `font` (CanvasText.cpp, docs/fonts.md).
     void drawText(int x, int y, const char *text);
 
-    // Buffers (CanvasBlit.cpp).
-    static constexpr uint32_t blitColourKey = 0x2;   // blit flag: top-left word is transparent
+    // Buffers (CanvasBlit.cpp). Words are copied as they are.
+    // A w x h block (row-major, stride w) to (x, y); the parts outside the
+    // frame are skipped. With blitColourKey in flags, words equal to the
+    // block's first word are not copied.
+    static constexpr uint32_t blitColourKey = 0x2;
     void blit(int x, int y, int w, int h, const uint32_t *pixels, uint32_t flags);
+    // The rectangle (as for fillRect) to the same place in the save buffer,
+    // and back.
     void saveRect(int x1, int y1, int x2, int y2);
     void restoreRect(int x1, int y1, int x2, int y2);
+    // Every pixel per channel from + floor((to - from) * step / 16), top
+    // byte 0xFF; step 0..16 (clamped); `from` and `to` hold a whole frame.
     void crossFade(int step, const uint32_t *from, const uint32_t *to);
-    void dimFrame();
+    void dimFrame();   // every word (word >> 1) AND 0x7F7F7F7F
 
 private:
     // A rectangle sorted and clipped to the frame, inclusive.
@@ -125,6 +137,7 @@ private:
     void plot(int64_t x, int64_t y);   // setPixel on 64-bit coordinates
     void edgeH(int x1, int y, int x2); // outline pieces: spans, or pixels with a pattern
     void edgeV(int x, int y1, int y2);
+    // drawVSpan, drawLine and fillCircle on 64-bit coordinates.
     void vSpan(int64_t x, int64_t y1, int64_t y2);
     void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void disc(int64_t cx, int64_t cy, int64_t r);
