@@ -1,5 +1,6 @@
 #include "package/BlockCodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vela {
@@ -23,20 +24,73 @@ constexpr uint8_t literalRun[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1,
 // up to 258 bytes. Bounds the allocation a hostile header can ask for.
 constexpr uint64_t maxExpansion = 65;
 
-// Copies `length` bytes from `offset` bytes back, forward, as if byte by byte
-// (a short offset repeats the most recent bytes). Writes stay below `limit`.
-inline void copyMatch(uint8_t *out, size_t i, size_t offset, size_t length, size_t limit)
+// Back-reference forms, told apart by the low bits of the next stream word w:
+// bits 1-0 pick forms 0-3, and bits 6-0 equal to 3 pick form 4. Per form:
+// where its offset and length sit in w, and the length's base.
+struct ReferenceForm {
+    uint8_t offsetShift;
+    uint8_t lengthShift;
+    uint8_t lengthBase;
+    uint32_t offsetMask;
+    uint32_t lengthMask;
+};
+
+constexpr ReferenceForm referenceForms[5] = {
+    {2, 0, 3, 0x3F, 0},          // 00, 1 byte: offset 6 bits, length 3
+    {2, 0, 3, 0x3FFF, 0},        // 01, 2 bytes: offset 14 bits, length 3
+    {6, 2, 3, 0x3FF, 0xF},       // 10, 2 bytes: offset 10 bits, length 3..18
+    {7, 2, 2, 0x1FFFF, 0x1F},    // 11, 3 bytes: offset 17 bits, length 2..33
+    {15, 7, 3, 0x1FFFF, 0xFF},   // 0000011, 4 bytes: offset 17 bits, length 3..258
+};
+
+inline void copy8(uint8_t *d, const uint8_t *s)
+{
+    std::memcpy(d, s, 8);
+}
+
+inline void copy16(uint8_t *d, const uint8_t *s)
+{
+    std::memcpy(d, s, 16);
+}
+
+// Stream bytes of the back-reference whose first stream word is w: 1, 2, 2, 3
+// by bits 1-0, and 4 when bits 6-0 equal 3. Worked out without the form table
+// because the next step's stream position waits on it.
+inline ptrdiff_t referenceBytes(uint32_t w)
+{
+    return 1 + ((w & 3) != 0) + ((w & 3) == 3) + ((w & 0x7F) == 3);
+}
+
+// Copies `length` bytes from `offset` bytes back (offset >= 3) to out + i, as
+// if byte by byte: a short offset repeats the most recent bytes. Writes stay
+// below out + limit. Out of line: the decoder's fast loop copies most
+// back-references itself and keeps its registers for that.
+__attribute__((noinline)) void copyReference(uint8_t *out, size_t i, size_t offset,
+                                             size_t length, size_t limit)
 {
     uint8_t *d = out + i;
     const uint8_t *s = d - offset;
-    if (offset >= 8 && i + length + 8 <= limit) {
-        // Whole 8-byte chunks; the up to 7 surplus bytes are rewritten later.
-        for (size_t k = 0; k < length; k += 8)
-            std::memcpy(d + k, s + k, 8);
+    if (i + length + 16 > limit) {
+        for (size_t k = 0; k < length; ++k)    // near the end: exact bytes only
+            d[k] = s[k];
         return;
     }
-    for (size_t k = 0; k < length; ++k)
+    // Wide copies may write up to 15 bytes past the copy; later items
+    // overwrite them, and the test above keeps them inside the destination.
+    if (offset >= 16) {
+        for (size_t k = 0; k < length; k += 16)
+            copy16(d + k, s + k);
+        return;
+    }
+    // A short offset: the copy repeats with period `offset`, so any multiple
+    // of it is an equally good distance. Copy the first `step` bytes one by
+    // one, then 8 at a time from `step` bytes back (step >= 8 never overlaps).
+    const size_t step = offset >= 8 ? offset : offset * ((8 + offset - 1) / offset);
+    const size_t head = std::min(step, length);
+    for (size_t k = 0; k < head; ++k)
         d[k] = s[k];
+    for (size_t k = head; k < length; k += 8)
+        copy8(d + k, d + k - step);
 }
 
 } // namespace
@@ -80,60 +134,87 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
     // header fails at the first control word, a size below 11 goes straight
     // to the byte-wise tail.
     const ptrdiff_t srcEnd = ptrdiff_t(end);
+    const ptrdiff_t srcLast = srcEnd - 4;          // the last position a 4-byte read may start
     const ptrdiff_t literalLimit = ptrdiff_t(size) - 11;
+    const ptrdiff_t referenceLimit = ptrdiff_t(size) - 4;
     ptrdiff_t src = ptrdiff_t(header);
-    size_t i = 0;
+    ptrdiff_t i = 0;
     uint32_t cword = 1;
+
+    // Fast loop: the same steps as the loop below, taken while every bound
+    // is far away (32 stream bytes left to read, 64 output bytes left to
+    // write). There every test of a literal step passes, so all literal flags
+    // below the next reference flag (up to 16) are done by one 16-byte copy,
+    // and back-references are copied in 16-byte chunks. Bytes written past
+    // an item are overwritten by the items after it.
+    const ptrdiff_t fastSrcLast = srcEnd - 32;
+    const ptrdiff_t fastOutLast = ptrdiff_t(size) - 64;
+    while (src <= fastSrcLast && i <= fastOutLast) {
+        if (cword == 1) {
+            cword = load32(stream + src);
+            src += 4;
+            continue;
+        }
+        const int literals = __builtin_ctz(cword | 0x10000u);
+        copy16(dest + i, stream + src);
+        i += literals;
+        src += literals;
+        cword >>= literals;
+        if (!(cword & 1) || cword == 1)
+            continue;                              // more literals, or a new control word
+
+        const uint32_t w = load32(stream + src);
+        cword >>= 1;
+        const ReferenceForm &form = referenceForms[(w & 3) + ((w & 0x7F) == 3)];
+        const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
+        const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
+        src += referenceBytes(w);
+        if (offset > i || offset < 3)
+            return 0;                              // before the output, or too short
+        if (i + length > referenceLimit)
+            return 0;                              // ends inside the literal tail
+        uint8_t *d = dest + i;
+        if (offset >= 16 && length <= 32) {
+            copy16(d, d - offset);
+            copy16(d + 16, d + 16 - offset);
+        } else {
+            copyReference(dest, size_t(i), size_t(offset), size_t(length), size);
+        }
+        i += length;
+    }
+
     for (;;) {
         if (cword == 1) {
-            if (srcEnd - src < 4)
+            if (src > srcLast)
                 return 0;
             cword = load32(stream + src);
             src += 4;
         }
-        if (srcEnd - src < 4)
+        if (src > srcLast)
             return 0;
         const uint32_t w = load32(stream + src);
 
         if (cword & 1) {
             cword >>= 1;
-            size_t offset, length;
-            if ((w & 3) == 0) {
-                offset = (w & 0xFF) >> 2;
-                length = 3;
-                src += 1;
-            } else if ((w & 3) == 1) {
-                offset = (w & 0xFFFF) >> 2;
-                length = 3;
-                src += 2;
-            } else if ((w & 3) == 2) {
-                offset = (w & 0xFFFF) >> 6;
-                length = 3 + ((w >> 2) & 15);
-                src += 2;
-            } else if ((w & 0x7F) != 3) {
-                offset = (w >> 7) & 0x1FFFF;
-                length = 2 + ((w >> 2) & 31);
-                src += 3;
-            } else {
-                offset = w >> 15;
-                length = 3 + ((w >> 7) & 255);
-                src += 4;
-            }
+            const ReferenceForm &form = referenceForms[(w & 3) + ((w & 0x7F) == 3)];
+            const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
+            const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
+            src += referenceBytes(w);
             if (offset > i || offset < 3)
                 return 0;                          // before the output, or too short
-            if (ptrdiff_t(i + length) > ptrdiff_t(size) - 4)
+            if (i + length > referenceLimit)
                 return 0;                          // ends inside the literal tail
-            copyMatch(dest, i, offset, length, size);
+            copyReference(dest, size_t(i), size_t(offset), size_t(length), size);
             i += length;
-        } else if (ptrdiff_t(i) < literalLimit) {
+        } else if (i < literalLimit) {
             // i + 3 < size here; surplus bytes are overwritten by later items.
             store32(dest + i, w);
-            const size_t n = literalRun[cword & 0xF];
+            const int n = literalRun[cword & 0xF];
             cword >>= n;
             i += n;
-            src += ptrdiff_t(n);
+            src += n;
         } else {
-            while (i < size) {
+            while (i < ptrdiff_t(size)) {
                 if (cword == 1) {
                     src += 4;                      // a control word that is not read
                     cword = 0x80000000u;

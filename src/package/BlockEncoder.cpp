@@ -1,29 +1,420 @@
-// The level-3 stream writer.
+// The level-3 stream writer: a hash-chain match finder and a cost-based parse.
+//
+// The parse works on chunks of the input. Within a chunk it finds, for every
+// position, the cheapest way (in bits) to reach it from the chunk's start by
+// literals and back-references, then walks the cheapest path back and writes
+// it. A back-reference of at least niceLength bytes is taken at once, which
+// keeps long repeats (zero fill in binaries) cheap to encode.
 #include "package/BlockCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vela {
+namespace {
 
-QByteArray BlockCodec::compress(const uint8_t *data, size_t size)
+constexpr uint32_t minOffset = 3;
+constexpr uint32_t maxOffset = 131070;
+constexpr uint32_t minLength = 3;
+constexpr uint32_t maxLength = 258;          // the 4-byte form's limit
+constexpr size_t tailLiterals = 4;           // no back-reference ends closer to the end
+constexpr size_t tailSpan = 11;              // nor starts closer to the end
+constexpr size_t shortHeaderLimit = 216;     // inputs below this get the 3-byte header
+
+// Parse tuning, found by measuring a mixed corpus (docs/codec.md).
+constexpr uint32_t niceLength = 64;          // take a match this long without weighing
+constexpr uint32_t rowWays = 8;              // positions kept per 4-byte hash
+constexpr uint32_t searchWays = 4;           // of which tried per position
+constexpr size_t chunkSize = 4096;           // positions per parse chunk
+constexpr uint32_t skipLength = 1000;
+
+// Item costs in 1/31 bit: each item takes one flag of a 32-bit control word
+// that carries 31 flags (32 units), plus 8 bits (248 units) per stream byte.
+constexpr uint32_t flagCost = 32;
+constexpr uint32_t byteCost = 248;
+constexpr uint32_t literalCost = flagCost + byteCost;
+constexpr uint32_t stepCost = 0;
+
+// Stream bytes of the cheapest back-reference form for (offset, length).
+inline uint32_t referenceBytes(uint32_t offset, uint32_t length)
 {
-    // Stored stream: 'L' with the short header below 216 bytes, 'N' above.
-    const bool shortHeader = size < 216;
-    const size_t header = shortHeader ? shortHeaderSize : longHeaderSize;
-    const size_t total = header + size;
-    QByteArray out(int(total), Qt::Uninitialized);
-    uint8_t *p = reinterpret_cast<uint8_t *>(out.data());
+    if (length == 3)
+        return offset < 64 ? 1 : offset < 16384 ? 2 : 3;
+    if (length <= 18 && offset < 1024)
+        return 2;
+    return length <= 33 ? 3 : 4;
+}
+
+inline uint32_t referenceCost(uint32_t offset, uint32_t length)
+{
+    return flagCost + byteCost * referenceBytes(offset, length);
+}
+
+inline uint32_t load32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint64_t load64(const uint8_t *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Length of the common prefix of a and b, at most `limit` bytes; a + limit
+// and b + limit must both lie inside the input.
+inline uint32_t commonLength(const uint8_t *a, const uint8_t *b, uint32_t limit)
+{
+    uint32_t n = 0;
+    while (n + 8 <= limit) {
+        const uint64_t diff = load64(a + n) ^ load64(b + n);
+        if (diff)
+            return n + uint32_t(__builtin_ctzll(diff) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+struct Match {
+    uint32_t offset;
+    uint32_t length;
+};
+
+// Offsets below this many bytes are decoded byte by byte; an equally cheap
+// offset at least this long is preferred.
+constexpr uint32_t wideCopyOffset = 16;
+
+// Offsets of one class cost the same in every back-reference form.
+inline int offsetClass(uint32_t offset)
+{
+    return offset < 64 ? 0 : offset < 1024 ? 1 : offset < 16384 ? 2 : 3;
+}
+
+// Finds back-references by two hash tables: the most recent position of each
+// 3-byte hash (short matches, whose cost depends on a small offset), and for
+// each 4-byte hash a row of its most recent positions (longer matches). A row
+// is one cache line, so a search waits for one memory access, not a chain of
+// them. Tables are sized to the input, so that small inputs stay cheap.
+class MatchFinder {
+public:
+    MatchFinder(const uint8_t *data, size_t size, size_t matchEnd)
+        : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, 14)),
+          hash3Bits_(tableBits(size, 14)), head3_(size_t(1) << hash3Bits_, none),
+          rows_(size_t(rowWays) << rowBits_, none), rowNext_(size_t(1) << rowBits_, 0)
+    {
+    }
+
+    // Adds position p (p + 4 <= matchEnd).
+    void insert(uint32_t p)
+    {
+        const uint32_t word = load32(data_ + p);
+        head3_[hash3(word)] = p;
+        const uint32_t row = hash4(word);
+        rows_[row * rowWays + rowNext_[row]] = p;
+        rowNext_[row] = (rowNext_[row] + 1) & (rowWays - 1);
+    }
+
+    // Inserts p and lists the matches at p into `out`, returning their count:
+    // strictly increasing lengths, each the cheapest way to reach its length
+    // and every length below it down to the previous one's. Needs
+    // p + 4 <= matchEnd.
+    int find(uint32_t p, Match *out)
+    {
+        const uint8_t *cur = data_ + p;
+        const uint32_t word = load32(cur);
+        const uint32_t limit = uint32_t(std::min<size_t>(maxLength, matchEnd_ - p));
+        int count = 0;
+
+        uint32_t &slot3 = head3_[hash3(word)];
+        const uint32_t c3 = slot3;
+        slot3 = p;
+        if (c3 != none && p - c3 >= minOffset && p - c3 <= maxOffset
+            && ((load32(data_ + c3) ^ word) & 0xFFFFFF) == 0)
+            out[count++] = {p - c3, commonLength(cur, data_ + c3, limit)};
+
+        const uint32_t rowIndex = hash4(word);
+        uint32_t *row = &rows_[rowIndex * rowWays];
+        const uint32_t next = rowNext_[rowIndex];
+        // Newest first, so offsets only grow.
+        for (uint32_t k = 1; k <= searchWays; ++k) {
+            const uint32_t c = row[(next - k) & (rowWays - 1)];
+            if (c == none || p - c > maxOffset)
+                break;
+            const uint32_t offset = p - c;
+            if (offset < minOffset || load32(data_ + c) != word)
+                continue;                              // too near, or another word of this row
+            const uint32_t best = count ? out[count - 1].length : minLength - 1;
+            const bool widen = count && out[count - 1].offset < wideCopyOffset
+                && offset >= wideCopyOffset && offsetClass(offset) == 0;
+            if (best >= limit || (!widen && cur[best] != data_[c + best]))
+                continue;
+            const uint32_t length = 4 + commonLength(cur + 4, data_ + c + 4, limit - 4);
+            if (length < best || (length == best && !widen))
+                continue;
+            // A longer match of the same offset class is as cheap for every
+            // length, so it replaces the previous one.
+            if (count && offsetClass(out[count - 1].offset) == offsetClass(offset))
+                --count;
+            out[count++] = {offset, length};
+            if (length >= niceLength)
+                break;
+        }
+        row[next] = p;
+        rowNext_[rowIndex] = (next + 1) & (rowWays - 1);
+        return count;
+    }
+
+    static constexpr int maxMatches = searchWays + 1;
+
+private:
+    static constexpr uint32_t none = 0xFFFFFFFFu;
+
+    // Bits of a table for `count` entries: enough to hold them, 8 to `max`.
+    static int tableBits(size_t count, int max)
+    {
+        int bits = 8;
+        while (bits < max && (size_t(1) << bits) < count)
+            ++bits;
+        return bits;
+    }
+
+    uint32_t hash3(uint32_t word) const { return ((word << 8) * 2654435761u) >> (32 - hash3Bits_); }
+    uint32_t hash4(uint32_t word) const { return (word * 2654435761u) >> (32 - rowBits_); }
+
+    const uint8_t *data_;
+    size_t matchEnd_;
+    int rowBits_;
+    int hash3Bits_;
+    std::vector<uint32_t> head3_;
+    std::vector<uint32_t> rows_;       // rowWays positions per 4-byte hash, a ring
+    std::vector<uint8_t> rowNext_;     // the ring slot each row writes next
+};
+
+// Appends items to a compressed payload: control words of 31 flags with the
+// sentinel in bit 31, each followed by the items it governs.
+class StreamWriter {
+public:
+    explicit StreamWriter(uint8_t *out) : out_(out), pos_(0) {}
+
+    void literal(uint8_t byte)
+    {
+        flag(0);
+        out_[pos_++] = byte;
+    }
+
+    void reference(uint32_t offset, uint32_t length)
+    {
+        flag(1);
+        switch (referenceBytes(offset, length)) {
+        case 1:
+            out_[pos_++] = uint8_t(offset << 2);
+            break;
+        case 2:
+            put(length == 3 && offset >= 1024 ? (offset << 2 | 1) : (offset << 6 | (length - 3) << 2 | 2), 2);
+            break;
+        case 3:
+            put(offset << 7 | (length - 2) << 2 | 3, 3);
+            break;
+        default:
+            put(offset << 15 | (length - 3) << 7 | 3, 4);
+            break;
+        }
+    }
+
+    // Writes the last control word; returns the payload size in bytes.
+    size_t finish()
+    {
+        if (flags_)
+            putWord(control_, word_ | 1u << 31);
+        return pos_;
+    }
+
+private:
+    void flag(uint32_t bit)
+    {
+        if (flags_ == 31) {
+            putWord(control_, word_ | 1u << 31);
+            flags_ = 0;
+        }
+        if (flags_ == 0) {
+            control_ = pos_;
+            pos_ += 4;
+            word_ = 0;
+        }
+        word_ |= bit << flags_++;
+    }
+
+    void put(uint32_t value, int bytes)
+    {
+        for (int k = 0; k < bytes; ++k)
+            out_[pos_++] = uint8_t(value >> (8 * k));
+    }
+
+    void putWord(size_t at, uint32_t value)
+    {
+        for (int k = 0; k < 4; ++k)
+            out_[at + k] = uint8_t(value >> (8 * k));
+    }
+
+    uint8_t *out_;
+    size_t pos_;
+    size_t control_ = 0;
+    uint32_t word_ = 0;
+    int flags_ = 0;
+};
+
+// One parse chunk: the cheapest known arrival at each position from the
+// chunk's start, with the last item of that arrival.
+struct ParseNode {
+    uint32_t cost;
+    uint32_t length;     // 1 = literal
+    uint32_t offset;
+    uint32_t literals;   // literals at the end of this arrival
+};
+
+class Parser {
+public:
+    Parser(const uint8_t *data, size_t size, StreamWriter *writer)
+        : data_(data), size_(size), matchEnd_(size > tailLiterals ? size - tailLiterals : 0), finder_(data, size, matchEnd_),
+          writer_(writer), nodes_(chunkSize + 1)
+    {
+    }
+
+    void run()
+    {
+        size_t start = 0;
+        // The decoder reads every item from the first literal in the last
+        // 11 output bytes on as a literal, so back-references start before
+        // those 11 bytes (and end before the last 4).
+        const size_t referenceStartEnd = size_ > tailSpan ? size_ - tailSpan : 0;
+        while (start < referenceStartEnd)
+            start = parseChunk(start, std::min(start + chunkSize, referenceStartEnd));
+        for (size_t p = start; p < size_; ++p)
+            writer_->literal(data_[p]);
+    }
+
+private:
+    // Parses [start, end) and writes it; returns where the next chunk starts
+    // (beyond `end` when a long match was taken).
+    size_t parseChunk(size_t start, size_t end)
+    {
+        const size_t span = end - start;
+        for (size_t k = 1; k <= span; ++k)
+            nodes_[k].cost = UINT32_MAX;
+        nodes_[0].cost = 0;
+        nodes_[0].literals = 0;
+        Match matches[MatchFinder::maxMatches];
+        size_t skipUntil = 0;
+        for (size_t k = 0; k < span; ++k) {
+            const uint32_t p = uint32_t(start + k);
+            const uint32_t here = nodes_[k].cost;
+            const uint32_t literals = nodes_[k].literals;
+            // The decoder takes up to 4 literals per step.
+            const uint32_t literal = here + literalCost + (literals % 4 == 0 ? stepCost : 0);
+            if (literal < nodes_[k + 1].cost)   // k + 1 <= span
+                nodes_[k + 1] = {literal, 1, 0, literals + 1};
+            if (k < skipUntil) {
+                finder_.insert(p);
+                continue;
+            }
+            const int count = finder_.find(p, matches);
+            if (count && matches[count - 1].length >= skipLength)
+                skipUntil = k + matches[count - 1].length;
+            if (count && matches[count - 1].length >= niceLength) {
+                emitPath(start, k);
+                const Match m = matches[count - 1];
+                writer_->reference(m.offset, m.length);
+                for (uint32_t q = p + 1; q < p + m.length && q + 4 <= matchEnd_; ++q)
+                    finder_.insert(q);
+                return p + m.length;
+            }
+            uint32_t length = minLength;
+            for (int i = 0; i < count; ++i) {
+                const Match m = matches[i];
+                for (; length <= m.length && k + length <= span; ++length)
+                    relax(k + length, here + stepCost + referenceCost(m.offset, length), length, m.offset);
+            }
+        }
+        // Arrivals beyond `end` are dropped: the path must end exactly there.
+        emitPath(start, span);
+        return end;
+    }
+
+    void relax(size_t at, uint32_t cost, uint32_t length, uint32_t offset)
+    {
+        if (cost < nodes_[at].cost)
+            nodes_[at] = {cost, length, offset, 0};
+    }
+
+    // Writes the cheapest path from the chunk's start to chunk position `to`.
+    void emitPath(size_t start, size_t to)
+    {
+        path_.clear();
+        for (size_t k = to; k > 0; k -= nodes_[k].length)
+            path_.push_back(uint32_t(k));
+        size_t k = 0;
+        for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
+            const ParseNode &node = nodes_[*it];
+            if (node.length == 1)
+                writer_->literal(data_[start + k]);
+            else
+                writer_->reference(node.offset, node.length);
+            k = *it;
+        }
+    }
+
+    const uint8_t *data_;
+    size_t size_;
+    size_t matchEnd_;
+    MatchFinder finder_;
+    StreamWriter *writer_;
+    std::vector<ParseNode> nodes_;
+    std::vector<uint32_t> path_;
+};
+
+void writeHeader(uint8_t *p, bool compressed, bool shortHeader, size_t total, size_t size)
+{
+    p[0] = uint8_t(0x4C | (shortHeader ? 0 : 2) | (compressed ? 1 : 0));
     if (shortHeader) {
-        p[0] = 0x4C;
         p[1] = uint8_t(total);
         p[2] = uint8_t(size);
     } else {
-        p[0] = 0x4E;
         const uint32_t sizes[2] = {uint32_t(total), uint32_t(size)};
-        std::memcpy(p + 1, sizes, 8);
+        std::memcpy(p + 1, sizes, 8);   // little-endian hosts only, like the panel
     }
-    if (size)
-        std::memcpy(p + header, data, size);
+}
+
+} // namespace
+
+QByteArray BlockCodec::compress(const uint8_t *data, size_t size)
+{
+    const bool shortHeader = size < shortHeaderLimit;
+    const size_t header = shortHeader ? shortHeaderSize : longHeaderSize;
+    const size_t stored = header + size;
+
+    // Every item takes at most as many stream bytes as it covers, plus one
+    // control word per 31 items; that bound also holds a stored stream.
+    QByteArray out(int(header + size + 4 * (size / 31 + 1)), Qt::Uninitialized);
+    uint8_t *p = reinterpret_cast<uint8_t *>(out.data());
+    StreamWriter writer(p + header);
+    Parser(data, size, &writer).run();
+    const size_t total = header + writer.finish();
+
+    if (total < stored && (!shortHeader || total <= 255)) {
+        writeHeader(p, true, shortHeader, total, size);
+        out.resize(int(total));
+    } else {
+        writeHeader(p, false, shortHeader, stored, size);
+        if (size)
+            std::memcpy(p + header, data, size);
+        out.resize(int(stored));
+    }
     return out;
 }
 
