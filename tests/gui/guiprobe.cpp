@@ -6,8 +6,8 @@
 //       checks a shot of the player's window at ZOOM with the panel display
 //       at X, Y (unzoomed pixels) of size WIDTH x HEIGHT: outside the display
 //       every opaque pixel of the device picture is shown unchanged (scaled
-//       without smoothing), inside it the start-up screen shows, mostly the
-//       frame's first colour with white progress text.
+//       without smoothing), inside it the demo project's start screen
+//       shows: mostly its card and background colours, with its text colour.
 //
 // Exit status: 0 passed, 1 failed (a line on stderr says why), 2 usage error.
 #include <QGuiApplication>
@@ -19,8 +19,10 @@
 
 namespace {
 
-constexpr QRgb startColour = 0xFF000080;   // the colour the frame is cleared to
-constexpr QRgb white = 0xFFFFFFFF;
+// Colours of the demo's start screen (docs/demo.md): card, background, text.
+constexpr QRgb cardColour = 0xFF1A2430;
+constexpr QRgb screenColour = 0xFF0E141B;
+constexpr QRgb textColour = 0xFFE6EDF3;
 
 int grab(const QStringList &args)
 {
@@ -56,7 +58,7 @@ int check(const QStringList &args)
                      expected.width(), expected.height());
         return 1;
     }
-    long frameDiffs = 0, startPixels = 0, whitePixels = 0, displayPixels = 0;
+    long frameDiffs = 0, startPixels = 0, textPixels = 0, displayPixels = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             // The picture pixel under this window pixel.
@@ -64,8 +66,8 @@ int check(const QStringList &args)
             const QRgb shown = shot.pixel(x, y);
             if (display.contains(source)) {
                 ++displayPixels;
-                startPixels += shown == startColour;
-                whitePixels += shown == white;
+                startPixels += shown == cardColour || shown == screenColour;
+                textPixels += shown == textColour;
                 continue;
             }
             const QRgb drawn = picture.pixel(source);
@@ -73,14 +75,14 @@ int check(const QStringList &args)
                 ++frameDiffs;
         }
     }
-    std::printf("frame pixels differing: %ld; display: %ld pixels, %ld start colour, %ld white\n",
-                frameDiffs, displayPixels, startPixels, whitePixels);
+    std::printf("frame pixels differing: %ld; display: %ld pixels, %ld card and background, %ld text\n",
+                frameDiffs, displayPixels, startPixels, textPixels);
     if (frameDiffs != 0) {
         std::fprintf(stderr, "guiprobe: the device picture is not shown as it is\n");
         return 1;
     }
-    if (startPixels * 2 < displayPixels || whitePixels == 0) {
-        std::fprintf(stderr, "guiprobe: the display does not show the start-up screen with its progress text\n");
+    if (startPixels * 2 < displayPixels || textPixels == 0) {
+        std::fprintf(stderr, "guiprobe: the display does not show the demo's start screen\n");
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QStringList>
+#include <vector>
 
 namespace resgen {
 
@@ -28,5 +29,14 @@ QImage bugPicture();    // 128 x 128, the hidden dialog
 // by one section per licence text file, in the order given. Empty when a
 // file cannot be read.
 QByteArray licensePage(const QString &pagePath, const QStringList &textPaths);
+
+// The pictures of the demo project (demo/demo.json), by file name. Each is
+// opaque, drawn onto the colour it is shown on: the panel copies picture
+// words without blending.
+struct NamedPicture {
+    const char *name;
+    QImage picture;
+};
+std::vector<NamedPicture> demoPictures();
 
 } // namespace resgen

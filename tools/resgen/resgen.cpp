@@ -1,16 +1,20 @@
 // resgen: draws the built-in pictures and assembles the licence page.
 //
 //   resgen OUTDIR PAGE [LICENSE_TEXT...]
+//   resgen --demo OUTDIR
 //
-// writes into OUTDIR: velaframe.png, clock.png, VELAPlay.png, about.png,
-// qtlogo.png, makerlogo.png, screw.png, bug.png and license.html (PAGE with
-// the licence texts added). The build runs it; see docs/resources.md.
+// The first form writes into OUTDIR: velaframe.png, clock.png, VELAPlay.png,
+// about.png, qtlogo.png, makerlogo.png, screw.png, bug.png and license.html
+// (PAGE with the licence texts added); see docs/resources.md. The second
+// writes the pictures of the demo project (docs/demo.md). The build runs
+// both.
 #include "Pictures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,13 +42,20 @@ bool writeFile(const QDir &dir, const char *name, const QByteArray &content)
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: resgen OUTDIR PAGE [LICENSE_TEXT...]\n");
+        std::fprintf(stderr, "usage: resgen OUTDIR PAGE [LICENSE_TEXT...] | resgen --demo OUTDIR\n");
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const bool demo = std::strcmp(argv[1], "--demo") == 0;
+    const QDir dir(QString::fromLocal8Bit(argv[demo ? 2 : 1]));
     if (!dir.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "resgen: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "resgen: cannot create %s\n", qPrintable(dir.path()));
         return 1;
+    }
+    if (demo) {
+        bool ok = true;
+        for (const resgen::NamedPicture &entry : resgen::demoPictures())
+            ok = writePicture(dir, entry.name, entry.picture) && ok;
+        return ok ? 0 : 1;
     }
     QStringList texts;
     for (int i = 3; i < argc; ++i)
