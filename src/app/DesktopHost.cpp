@@ -72,8 +72,10 @@ void DesktopHost::requestViewUpdate()
 {
     // Called from the scheduler thread too: the update is queued to the
     // view's own (GUI) thread instead of touching the widget here.
-    if (view)
-        QMetaObject::invokeMethod(view, "update", Qt::QueuedConnection);
+    if (view) {
+        DrawViewClass *target = view;
+        QMetaObject::invokeMethod(view, [target] { target->updateIfFrameChanged(); }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace vela

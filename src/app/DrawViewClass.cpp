@@ -1,5 +1,7 @@
 #include "DrawViewClass.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,6 +27,16 @@ void DrawViewClass::paintEvent(QPaintEvent *)
     painter.scale(zoom, zoom);
     painter.drawImage(0, 0, *devicePicture);
     painter.drawImage(displayOffsetX, displayOffsetY, *frameImage);
+}
+
+void DrawViewClass::updateIfFrameChanged()
+{
+    const uchar *frame = frameImage->constBits();
+    const size_t bytes = frame ? size_t(frameImage->sizeInBytes()) : 0;
+    if (bytes == requestedFrame.size() && std::equal(frame, frame + bytes, requestedFrame.begin()))
+        return;
+    requestedFrame.assign(frame, frame + bytes);
+    update();
 }
 
 void DrawViewClass::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class QMouseEvent;
 
@@ -34,11 +35,19 @@ protected:
     // mousePressEvent: a quick second tap is a press like any other.
 
 public:
+    // Repaints the whole view when the frame buffer differs from the frame of
+    // the last such request. The redraw task asks after every pass, also
+    // when nothing changed; an unchanged frame costs a compare, not a paint.
+    void updateIfFrameChanged();
+
     const QImage *frameImage;       // the runtime's image over the frame buffer
     const QImage *devicePicture;    // the main window's device picture
     double zoom;                    // scale of the painting
     int32_t displayOffsetX;         // frame buffer position in the device picture [px, unzoomed]
     int32_t displayOffsetY;
+
+private:
+    std::vector<uchar> requestedFrame;   // the frame of the last update request
 };
 
 } // namespace vela

@@ -179,6 +179,25 @@ TEST_F(HostFixture, UpdateRequestFromAnotherThreadRepaintsOnTheGuiThread)
     EXPECT_TRUE(counter.allOnGuiThread);
 }
 
+TEST_F(HostFixture, UpdateRequestsPaintOnlyAChangedFrame)
+{
+    DrawViewClass *view = makeView();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    const auto paintsAfterRequest = [&] {
+        counter.paints = 0;
+        host.requestViewUpdate();
+        for (int round = 0; round < 20; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return counter.paints;
+    };
+    paintsAfterRequest();
+    EXPECT_EQ(paintsAfterRequest(), 0) << "the frame did not change";
+    frame.setPixel(3, 4, 0xFF123456);
+    EXPECT_GE(paintsAfterRequest(), 1);
+    EXPECT_EQ(paintsAfterRequest(), 0);
+}
+
 TEST_F(HostFixture, ResizeWithoutAViewResizesTheWindowOnly)
 {
     host.showWindow(QRect(32, 32, 40, 30));
