@@ -24,10 +24,12 @@ constexpr uint8_t literalRun[16] = {4, 0, 1, 0, 2, 0, 1, 0, 3, 0, 1, 0, 2, 0, 1,
 // up to 258 bytes. Bounds the allocation a hostile header can ask for.
 constexpr uint64_t maxExpansion = 65;
 
-// Back-reference forms, told apart by the low bits of the next stream word w:
-// bits 1-0 pick forms 0-3, and bits 6-0 equal to 3 pick form 4. Per form:
-// where its offset and length sit in w, and the length's base.
+// Back-reference forms, told apart by the low bits of the stream word w at
+// the item: bits 1-0 pick forms 0-3, and bits 6-0 equal to 3 pick form 4.
+// Per form: the stream bytes it takes, where its offset and length sit in w,
+// and the length's base.
 struct ReferenceForm {
+    uint8_t bytes;
     uint8_t offsetShift;
     uint8_t lengthShift;
     uint8_t lengthBase;
@@ -36,12 +38,30 @@ struct ReferenceForm {
 };
 
 constexpr ReferenceForm referenceForms[5] = {
-    {2, 0, 3, 0x3F, 0},          // 00, 1 byte: offset 6 bits, length 3
-    {2, 0, 3, 0x3FFF, 0},        // 01, 2 bytes: offset 14 bits, length 3
-    {6, 2, 3, 0x3FF, 0xF},       // 10, 2 bytes: offset 10 bits, length 3..18
-    {7, 2, 2, 0x1FFFF, 0x1F},    // 11, 3 bytes: offset 17 bits, length 2..33
-    {15, 7, 3, 0x1FFFF, 0xFF},   // 0000011, 4 bytes: offset 17 bits, length 3..258
+    {1, 2, 0, 3, 0x3F, 0},          // 00: offset 6 bits, length 3
+    {2, 2, 0, 3, 0x3FFF, 0},        // 01: offset 14 bits, length 3
+    {2, 6, 2, 3, 0x3FF, 0xF},       // 10: offset 10 bits, length 3..18
+    {3, 7, 2, 2, 0x1FFFF, 0x1F},    // 11: offset 17 bits, length 2..33
+    {4, 15, 7, 3, 0x1FFFF, 0xFF},   // 0000011: offset 17 bits, length 3..258
 };
+
+// The form for each value of w's low 7 bits: one table load decodes an item.
+struct FormTable {
+    ReferenceForm byLowBits[128];
+
+    constexpr FormTable() : byLowBits()
+    {
+        for (int bits = 0; bits < 128; ++bits)
+            byLowBits[bits] = referenceForms[(bits & 3) + (bits == 3 ? 1 : 0)];
+    }
+};
+
+constexpr FormTable formTable;
+
+inline const ReferenceForm &referenceForm(uint32_t w)
+{
+    return formTable.byLowBits[w & 0x7F];
+}
 
 inline void copy8(uint8_t *d, const uint8_t *s)
 {
@@ -51,14 +71,6 @@ inline void copy8(uint8_t *d, const uint8_t *s)
 inline void copy16(uint8_t *d, const uint8_t *s)
 {
     std::memcpy(d, s, 16);
-}
-
-// Stream bytes of the back-reference whose first stream word is w: 1, 2, 2, 3
-// by bits 1-0, and 4 when bits 6-0 equal 3. Worked out without the form table
-// because the next step's stream position waits on it.
-inline ptrdiff_t referenceBytes(uint32_t w)
-{
-    return 1 + ((w & 3) != 0) + ((w & 3) == 3) + ((w & 0x7F) == 3);
 }
 
 // Copies `length` bytes from `offset` bytes back (offset >= 3) to out + i, as
@@ -165,10 +177,10 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
 
         const uint32_t w = load32(stream + src);
         cword >>= 1;
-        const ReferenceForm &form = referenceForms[(w & 3) + ((w & 0x7F) == 3)];
+        const ReferenceForm &form = referenceForm(w);
         const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
         const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
-        src += referenceBytes(w);
+        src += form.bytes;
         if (offset > i || offset < 3)
             return 0;                              // before the output, or too short
         if (i + length > referenceLimit)
@@ -196,10 +208,10 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
 
         if (cword & 1) {
             cword >>= 1;
-            const ReferenceForm &form = referenceForms[(w & 3) + ((w & 0x7F) == 3)];
+            const ReferenceForm &form = referenceForm(w);
             const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
             const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
-            src += referenceBytes(w);
+            src += form.bytes;
             if (offset > i || offset < 3)
                 return 0;                          // before the output, or too short
             if (i + length > referenceLimit)

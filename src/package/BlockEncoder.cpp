@@ -1,10 +1,11 @@
-// The level-3 stream writer: a hash-chain match finder and a cost-based parse.
+// The level-3 stream writer: a hash-row match finder and a cost-based parse.
 //
 // The parse works on chunks of the input. Within a chunk it finds, for every
 // position, the cheapest way (in bits) to reach it from the chunk's start by
 // literals and back-references, then walks the cheapest path back and writes
-// it. A back-reference of at least niceLength bytes is taken at once, which
-// keeps long repeats (zero fill in binaries) cheap to encode.
+// it. Two shortcuts keep it fast: positions inside a match of skipLength or
+// more are not searched, and a match of niceLength or more is taken at once
+// (long repeats such as zero fill in binaries).
 #include "package/BlockCodec.h"
 
 #include <algorithm>
@@ -24,17 +25,19 @@ constexpr size_t shortHeaderLimit = 216;     // inputs below this get the 3-byte
 
 // Parse tuning, found by measuring a mixed corpus (docs/codec.md).
 constexpr uint32_t niceLength = 64;          // take a match this long without weighing
-constexpr uint32_t rowWays = 8;              // positions kept per 4-byte hash
-constexpr uint32_t searchWays = 4;           // of which tried per position
-constexpr size_t chunkSize = 4096;           // positions per parse chunk
-constexpr uint32_t skipLength = 1000;
+constexpr uint32_t rowWays = 4;              // positions kept and tried per 4-byte hash
+constexpr size_t chunkSize = 2048;           // positions per parse chunk
+constexpr uint32_t skipLength = 6;           // matches whose inside is not searched
 
 // Item costs in 1/31 bit: each item takes one flag of a 32-bit control word
 // that carries 31 flags (32 units), plus 8 bits (248 units) per stream byte.
 constexpr uint32_t flagCost = 32;
 constexpr uint32_t byteCost = 248;
 constexpr uint32_t literalCost = flagCost + byteCost;
-constexpr uint32_t stepCost = 0;
+// Decoding a back-reference takes about as long as a whole run of literals,
+// so each one is charged 1.5 bytes more than its size: fewer, longer
+// references decode faster (docs/codec.md has the figures).
+constexpr uint32_t referencePenalty = byteCost * 3 / 2;
 
 // Stream bytes of the cheapest back-reference form for (offset, length).
 inline uint32_t referenceBytes(uint32_t offset, uint32_t length)
@@ -48,7 +51,7 @@ inline uint32_t referenceBytes(uint32_t offset, uint32_t length)
 
 inline uint32_t referenceCost(uint32_t offset, uint32_t length)
 {
-    return flagCost + byteCost * referenceBytes(offset, length);
+    return referencePenalty + flagCost + byteCost * referenceBytes(offset, length);
 }
 
 inline uint32_t load32(const uint8_t *p)
@@ -96,28 +99,25 @@ inline int offsetClass(uint32_t offset)
     return offset < 64 ? 0 : offset < 1024 ? 1 : offset < 16384 ? 2 : 3;
 }
 
-// Finds back-references by two hash tables: the most recent position of each
-// 3-byte hash (short matches, whose cost depends on a small offset), and for
-// each 4-byte hash a row of its most recent positions (longer matches). A row
-// is one cache line, so a search waits for one memory access, not a chain of
-// them. Tables are sized to the input, so that small inputs stay cheap.
+// Finds back-references of 4 bytes or more through a hash table that keeps,
+// for each 4-byte hash, a row of its most recent positions. A row sits in one
+// cache line, so a search waits for one memory access, not for a chain of
+// them. The table is sized to the input, so that small inputs stay cheap.
+// (3-byte matches are not searched: they save at most 2 bytes, and decoding
+// them costs as much time as a long one.)
 class MatchFinder {
 public:
     MatchFinder(const uint8_t *data, size_t size, size_t matchEnd)
         : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, 14)),
-          hash3Bits_(tableBits(size, 14)), head3_(size_t(1) << hash3Bits_, none),
-          rows_(size_t(rowWays) << rowBits_, none), rowNext_(size_t(1) << rowBits_, 0)
+          rows_(size_t(rowWays) << rowBits_, none)
     {
     }
 
-    // Adds position p (p + 4 <= matchEnd).
+    // Adds position p (p + 4 <= the input size).
     void insert(uint32_t p)
     {
         const uint32_t word = load32(data_ + p);
-        head3_[hash3(word)] = p;
-        const uint32_t row = hash4(word);
-        rows_[row * rowWays + rowNext_[row]] = p;
-        rowNext_[row] = (rowNext_[row] + 1) & (rowWays - 1);
+        push(&rows_[hash4(word) * rowWays], p);
     }
 
     // Inserts p and lists the matches at p into `out`, returning their count:
@@ -131,19 +131,10 @@ public:
         const uint32_t limit = uint32_t(std::min<size_t>(maxLength, matchEnd_ - p));
         int count = 0;
 
-        uint32_t &slot3 = head3_[hash3(word)];
-        const uint32_t c3 = slot3;
-        slot3 = p;
-        if (c3 != none && p - c3 >= minOffset && p - c3 <= maxOffset
-            && ((load32(data_ + c3) ^ word) & 0xFFFFFF) == 0)
-            out[count++] = {p - c3, commonLength(cur, data_ + c3, limit)};
-
-        const uint32_t rowIndex = hash4(word);
-        uint32_t *row = &rows_[rowIndex * rowWays];
-        const uint32_t next = rowNext_[rowIndex];
+        uint32_t *row = &rows_[hash4(word) * rowWays];
         // Newest first, so offsets only grow.
-        for (uint32_t k = 1; k <= searchWays; ++k) {
-            const uint32_t c = row[(next - k) & (rowWays - 1)];
+        for (uint32_t k = 0; k < rowWays; ++k) {
+            const uint32_t c = row[k];
             if (c == none || p - c > maxOffset)
                 break;
             const uint32_t offset = p - c;
@@ -165,12 +156,11 @@ public:
             if (length >= niceLength)
                 break;
         }
-        row[next] = p;
-        rowNext_[rowIndex] = (next + 1) & (rowWays - 1);
+        push(row, p);
         return count;
     }
 
-    static constexpr int maxMatches = searchWays + 1;
+    static constexpr int maxMatches = rowWays + 1;
 
 private:
     static constexpr uint32_t none = 0xFFFFFFFFu;
@@ -184,16 +174,20 @@ private:
         return bits;
     }
 
-    uint32_t hash3(uint32_t word) const { return ((word << 8) * 2654435761u) >> (32 - hash3Bits_); }
+    // Makes p the newest position of a row, dropping the oldest.
+    static void push(uint32_t *row, uint32_t p)
+    {
+        for (uint32_t k = rowWays - 1; k > 0; --k)
+            row[k] = row[k - 1];
+        row[0] = p;
+    }
+
     uint32_t hash4(uint32_t word) const { return (word * 2654435761u) >> (32 - rowBits_); }
 
     const uint8_t *data_;
     size_t matchEnd_;
     int rowBits_;
-    int hash3Bits_;
-    std::vector<uint32_t> head3_;
-    std::vector<uint32_t> rows_;       // rowWays positions per 4-byte hash, a ring
-    std::vector<uint8_t> rowNext_;     // the ring slot each row writes next
+    std::vector<uint32_t> rows_;       // rowWays positions per 4-byte hash, newest first
 };
 
 // Appends items to a compressed payload: control words of 31 flags with the
@@ -269,30 +263,38 @@ private:
     int flags_ = 0;
 };
 
-// One parse chunk: the cheapest known arrival at each position from the
-// chunk's start, with the last item of that arrival.
+// The cheapest known arrival at one position of a parse chunk: its cost from
+// the chunk's start and the last item on the way.
 struct ParseNode {
     uint32_t cost;
-    uint32_t length;     // 1 = literal
-    uint32_t offset;
-    uint32_t literals;   // literals at the end of this arrival
+    uint32_t item;          // offset << 9 | length; length 1 is a literal
+
+    uint32_t length() const { return item & 0x1FF; }
+    uint32_t offset() const { return item >> 9; }
 };
+static_assert(maxLength < 0x200 && maxOffset < 0x800000, "an item fits its 32 bits");
 
 class Parser {
 public:
     Parser(const uint8_t *data, size_t size, StreamWriter *writer)
-        : data_(data), size_(size), matchEnd_(size > tailLiterals ? size - tailLiterals : 0), finder_(data, size, matchEnd_),
-          writer_(writer), nodes_(chunkSize + 1)
+        : data_(data), size_(size), matchEnd_(size > tailLiterals ? size - tailLiterals : 0),
+          finder_(data, size, matchEnd_), writer_(writer), nodes_(chunkSize + 1),
+          path_(chunkSize)
     {
+        const uint32_t classOffsets[4] = {minOffset, 64, 1024, 16384};
+        for (int c = 0; c < 4; ++c) {
+            for (uint32_t length = minLength; length <= maxLength; ++length)
+                referenceCosts_[c][length] = referenceCost(classOffsets[c], length);
+        }
     }
 
     void run()
     {
-        size_t start = 0;
         // The decoder reads every item from the first literal in the last
         // 11 output bytes on as a literal, so back-references start before
         // those 11 bytes (and end before the last 4).
         const size_t referenceStartEnd = size_ > tailSpan ? size_ - tailSpan : 0;
+        size_t start = 0;
         while (start < referenceStartEnd)
             start = parseChunk(start, std::min(start + chunkSize, referenceStartEnd));
         for (size_t p = start; p < size_; ++p)
@@ -305,40 +307,47 @@ private:
     size_t parseChunk(size_t start, size_t end)
     {
         const size_t span = end - start;
-        for (size_t k = 1; k <= span; ++k)
-            nodes_[k].cost = UINT32_MAX;
         nodes_[0].cost = 0;
-        nodes_[0].literals = 0;
+        size_t ready = 0;   // nodes [0, ready] hold arrivals; a chunk often ends early
         Match matches[MatchFinder::maxMatches];
-        size_t skipUntil = 0;
+        size_t searchFrom = 0;
         for (size_t k = 0; k < span; ++k) {
+            // Keep the nodes that this position can reach initialized,
+            // in batches.
+            if (ready < std::min(span, k + maxLength)) {
+                const size_t batchEnd = std::min(span, ready + 2 * maxLength);
+                while (ready < batchEnd)
+                    nodes_[++ready].cost = UINT32_MAX;
+            }
             const uint32_t p = uint32_t(start + k);
             const uint32_t here = nodes_[k].cost;
-            const uint32_t literals = nodes_[k].literals;
-            // The decoder takes up to 4 literals per step.
-            const uint32_t literal = here + literalCost + (literals % 4 == 0 ? stepCost : 0);
-            if (literal < nodes_[k + 1].cost)   // k + 1 <= span
-                nodes_[k + 1] = {literal, 1, 0, literals + 1};
-            if (k < skipUntil) {
+            relax(k + 1, here + literalCost, 1);
+            // Inside a match of skipLength or more, later matches rarely pay
+            // for the search.
+            if (k < searchFrom) {
                 finder_.insert(p);
                 continue;
             }
             const int count = finder_.find(p, matches);
-            if (count && matches[count - 1].length >= skipLength)
-                skipUntil = k + matches[count - 1].length;
-            if (count && matches[count - 1].length >= niceLength) {
+            if (count == 0)
+                continue;
+            const Match longest = matches[count - 1];
+            if (longest.length >= niceLength) {
                 emitPath(start, k);
-                const Match m = matches[count - 1];
-                writer_->reference(m.offset, m.length);
-                for (uint32_t q = p + 1; q < p + m.length && q + 4 <= matchEnd_; ++q)
+                writer_->reference(longest.offset, longest.length);
+                for (uint32_t q = p + 1; q < p + longest.length; ++q)
                     finder_.insert(q);
-                return p + m.length;
+                return p + longest.length;
             }
+            if (longest.length >= skipLength)
+                searchFrom = k + longest.length;
             uint32_t length = minLength;
             for (int i = 0; i < count; ++i) {
                 const Match m = matches[i];
+                const uint32_t *costs = referenceCosts_[offsetClass(m.offset)];
+                const uint32_t item = m.offset << 9;
                 for (; length <= m.length && k + length <= span; ++length)
-                    relax(k + length, here + stepCost + referenceCost(m.offset, length), length, m.offset);
+                    relax(k + length, here + costs[length], item | length);
             }
         }
         // Arrivals beyond `end` are dropped: the path must end exactly there.
@@ -346,26 +355,27 @@ private:
         return end;
     }
 
-    void relax(size_t at, uint32_t cost, uint32_t length, uint32_t offset)
+    void relax(size_t at, uint32_t cost, uint32_t item)
     {
         if (cost < nodes_[at].cost)
-            nodes_[at] = {cost, length, offset, 0};
+            nodes_[at] = {cost, item};
     }
 
     // Writes the cheapest path from the chunk's start to chunk position `to`.
     void emitPath(size_t start, size_t to)
     {
-        path_.clear();
-        for (size_t k = to; k > 0; k -= nodes_[k].length)
-            path_.push_back(uint32_t(k));
+        size_t items = 0;
+        for (size_t k = to; k > 0; k -= nodes_[k].length())
+            path_[items++] = uint32_t(k);
         size_t k = 0;
-        for (auto it = path_.rbegin(); it != path_.rend(); ++it) {
-            const ParseNode &node = nodes_[*it];
-            if (node.length == 1)
+        while (items > 0) {
+            const size_t next = path_[--items];
+            const ParseNode &node = nodes_[next];
+            if (node.length() == 1)
                 writer_->literal(data_[start + k]);
             else
-                writer_->reference(node.offset, node.length);
-            k = *it;
+                writer_->reference(node.offset(), node.length());
+            k = next;
         }
     }
 
@@ -376,6 +386,7 @@ private:
     StreamWriter *writer_;
     std::vector<ParseNode> nodes_;
     std::vector<uint32_t> path_;
+    uint32_t referenceCosts_[4][maxLength + 1];   // by offset class and length
 };
 
 void writeHeader(uint8_t *p, bool compressed, bool shortHeader, size_t total, size_t size)
