@@ -93,21 +93,21 @@ bool fits(const Conversion &c, const PrintfArg &arg)
 template <typename T>
 int printOne(char *buffer, size_t size, const Conversion &c, T value)
 {
-    std::string spec = "%" + c.flags;
+    std::string format = "%" + c.flags;
     if (c.hasWidth)
-        spec += '*';
+        format += '*';
     if (c.hasPrecision)
-        spec += ".*";
-    spec += c.letter;
+        format += ".*";
+    format += c.letter;
     const int width = int(c.width);
     const int precision = int(c.precision);
     if (c.hasWidth && c.hasPrecision)
-        return std::snprintf(buffer, size, spec.c_str(), width, precision, value);
+        return std::snprintf(buffer, size, format.c_str(), width, precision, value);
     if (c.hasWidth)
-        return std::snprintf(buffer, size, spec.c_str(), width, value);
+        return std::snprintf(buffer, size, format.c_str(), width, value);
     if (c.hasPrecision)
-        return std::snprintf(buffer, size, spec.c_str(), precision, value);
-    return std::snprintf(buffer, size, spec.c_str(), value);
+        return std::snprintf(buffer, size, format.c_str(), precision, value);
+    return std::snprintf(buffer, size, format.c_str(), value);
 }
 
 // The integer as printf would see it after the length modifier's conversion.
