@@ -269,12 +269,15 @@ QByteArray BlockCodec::unpackBlock(const QByteArray &block)
 
 QByteArray BlockCodec::packBlock(const uint8_t *data, size_t size)
 {
+    const QByteArray stream = compress(data, size);
+    if (stream.isNull())
+        return {};
     QByteArray out("QVO", 3);
     out.append(char(blockVersion));
     uint8_t sizeField[4];
     store32(sizeField, uint32_t(size));
     out.append(reinterpret_cast<const char *>(sizeField), 4);
-    out.append(compress(data, size));
+    out.append(stream);
     return out;
 }
 

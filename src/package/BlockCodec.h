@@ -9,8 +9,8 @@
 // Level-3 stream header, first byte: bit 0 = payload compressed, bit 1 = long
 // header. Short header (3 bytes): u8 compressedSize, u8 decompressedSize.
 // Long header (9 bytes): u32 compressedSize, u32 decompressedSize.
-// compressedSize counts the whole stream, header included. The payload format
-// is described in docs/package-format.md.
+// compressedSize counts the whole stream, header included. The payload format,
+// the writer rules and the encoder are described in docs/codec.md.
 //
 // Buffers in, buffers out: every call checks its input against the byte count
 // the caller gives and never reads or writes outside the buffers it is given.
@@ -49,11 +49,15 @@ public:
     static QByteArray unpackBlock(const uint8_t *block, size_t size);
     static QByteArray unpackBlock(const QByteArray &block);
 
-    // Encodes `size` bytes as one level-3 stream (a stored stream when
-    // compressing does not pay). Inputs must be below 4 GiB.
+    // Encodes `size` bytes as one level-3 stream by the writer rules: the
+    // short header below 216 bytes, offsets 3 to 131 070, the last bytes as
+    // literals; a stored stream when compressing does not pay. The work
+    // buffer is the result, so it needs size * 35 / 31 + 16 bytes in one
+    // QByteArray: a null array for inputs above about 1.8 GiB.
     static QByteArray compress(const uint8_t *data, size_t size);
 
-    // `size` bytes as a packed block: the block header and compress().
+    // `size` bytes as a packed block: the block header and compress(); null
+    // where compress() is.
     static QByteArray packBlock(const uint8_t *data, size_t size);
     static QByteArray packBlock(const QByteArray &data);
 };

@@ -9,6 +9,7 @@
 #include "package/BlockCodec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -411,7 +412,10 @@ QByteArray BlockCodec::compress(const uint8_t *data, size_t size)
 
     // Every item takes at most as many stream bytes as it covers, plus one
     // control word per 31 items; that bound also holds a stored stream.
-    QByteArray out(int(header + size + 4 * (size / 31 + 1)), Qt::Uninitialized);
+    const size_t bound = header + size + 4 * (size / 31 + 1);
+    if (bound > size_t(INT32_MAX) - 64)
+        return {};
+    QByteArray out(int(bound), Qt::Uninitialized);
     uint8_t *p = reinterpret_cast<uint8_t *>(out.data());
     StreamWriter writer(p + header);
     Parser(data, size, &writer).run();
