@@ -179,6 +179,8 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 // The console table, then the decoder's speed relative to the references.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {

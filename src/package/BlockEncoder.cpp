@@ -28,7 +28,7 @@ constexpr size_t shortHeaderLimit = 216;     // inputs below this get the 3-byte
 constexpr uint32_t niceLength = 64;          // take a match this long without weighing
 constexpr uint32_t rowWays = 4;              // positions kept and tried per 4-byte hash
 constexpr size_t chunkSize = 2048;           // positions per parse chunk
-constexpr uint32_t skipLength = 6;           // matches whose inside is not searched
+constexpr uint32_t skipLength = 5;           // matches whose inside is not searched
 
 // Item costs in 1/31 bit: each item takes one flag of a 32-bit control word
 // that carries 31 flags (32 units), plus 8 bits (248 units) per stream byte.
