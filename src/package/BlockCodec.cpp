@@ -154,8 +154,8 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
     uint32_t cword = 1;
 
     // Fast loop: the same steps as the loop below, taken while every bound
-    // is far away (32 stream bytes left to read, 64 output bytes left to
-    // write). There every test of a literal step passes, so all literal flags
+    // is far away (28 stream bytes left to read after a control word, 64
+    // output bytes left to write). There every test of a literal step passes, so all literal flags
     // below the next reference flag (up to 16) are done by one 16-byte copy,
     // and back-references are copied in 16-byte chunks. Bytes written past
     // an item are overwritten by the items after it.
@@ -163,16 +163,17 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
     const ptrdiff_t fastOutLast = ptrdiff_t(size) - 64;
     while (src <= fastSrcLast && i <= fastOutLast) {
         if (cword == 1) {
+            // A fresh word of value 1 announces a back-reference; only a
+            // word shifted down to 1 is used up.
             cword = load32(stream + src);
             src += 4;
-            continue;
         }
         const int literals = __builtin_ctz(cword | 0x10000u);
         copy16(dest + i, stream + src);
         i += literals;
         src += literals;
         cword >>= literals;
-        if (!(cword & 1) || cword == 1)
+        if (!(cword & 1) || (cword == 1 && literals > 0))
             continue;                              // more literals, or a new control word
 
         const uint32_t w = load32(stream + src);

@@ -234,6 +234,27 @@ TEST(BlockCodec, HandBuiltStreams)
     }
 }
 
+TEST(BlockCodec, ControlWordOfValueOne)
+{
+    // A control word read as 1 is not used up: its bit 0 announces a
+    // back-reference, and every item after it is a literal (the word is then
+    // 0, so no further control word is read, not even by the tail).
+    const std::string head(31, 'a');
+    const std::string rest = "0123456789" + padding;
+    Bytes payload = {0, 0, 0, 0x80};
+    payload.insert(payload.end(), head.begin(), head.end());
+    payload.insert(payload.end(), {1, 0, 0, 0});
+    const Bytes raw = form2Byte(20, 9);
+    payload.insert(payload.end(), raw.begin(), raw.end());
+    payload.insert(payload.end(), rest.begin(), rest.end());
+    const uint32_t size = uint32_t(head.size() + 9 + rest.size());
+    Bytes stream = {'O'};
+    appendU32(&stream, uint32_t(9 + payload.size()));
+    appendU32(&stream, size);
+    stream.insert(stream.end(), payload.begin(), payload.end());
+    EXPECT_EQ(decode(stream, 4096), bytesOf(head + std::string(9, 'a') + rest));
+}
+
 TEST(BlockCodec, StoredStreams)
 {
     const Bytes shortStored = {'L', 8, 5, 'h', 'e', 'l', 'l', 'o'};
