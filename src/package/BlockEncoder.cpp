@@ -161,7 +161,7 @@ public:
         return count;
     }
 
-    static constexpr int maxMatches = rowWays + 1;
+    static constexpr int maxMatches = rowWays;   // at most one per row entry
 
 private:
     static constexpr uint32_t none = 0xFFFFFFFFu;
@@ -211,7 +211,10 @@ public:
             out_[pos_++] = uint8_t(offset << 2);
             break;
         case 2:
-            put(length == 3 && offset >= 1024 ? (offset << 2 | 1) : (offset << 6 | (length - 3) << 2 | 2), 2);
+            if (length == 3 && offset >= 1024)
+                put(offset << 2 | 1, 2);                       // 14-bit offset, length 3
+            else
+                put(offset << 6 | (length - 3) << 2 | 2, 2);   // 10-bit offset
             break;
         case 3:
             put(offset << 7 | (length - 2) << 2 | 3, 3);
