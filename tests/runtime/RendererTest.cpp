@@ -11,7 +11,7 @@ public:
     uint32_t object(uint8_t type, int x1 = 0, int y1 = 0, int x2 = 0, int y2 = 0)
     {
         const uint32_t index = uint32_t(objects.size() / 128);
-        objects.append(QByteArray(128, '\0'));
+        objects.resize(objects.size() + 128, 0);
         set8(index, ObjectOffset::type, type);
         set32(index, ObjectOffset::x1, uint32_t(x1));
         set32(index, ObjectOffset::y1, uint32_t(y1));
@@ -20,7 +20,7 @@ public:
         set32(index, ObjectOffset::colour, 0xFFFFFFFF);
         return index;
     }
-    void set8(uint32_t index, size_t offset, uint8_t value) { objects[int(index * 128 + offset)] = char(value); }
+    void set8(uint32_t index, size_t offset, uint8_t value) { objects[index * 128 + offset] = value; }
     void set16(uint32_t index, size_t offset, uint16_t value) { qToLittleEndian(value, at(objects, index, offset)); }
     void set32(uint32_t index, size_t offset, uint32_t value) { qToLittleEndian(value, at(objects, index, offset)); }
 
@@ -28,7 +28,7 @@ public:
     uint32_t layer(uint32_t first, uint32_t count, uint32_t flags = LayerFlag::clearFrame, uint32_t clear = 0xFF000000)
     {
         const uint32_t index = uint32_t(layers.size() / 128);
-        layers.append(QByteArray(128, '\0'));
+        layers.resize(layers.size() + 128, 0);
         for (auto field : {std::pair<size_t, uint32_t>{LayerOffset::firstObject, first},
                            {LayerOffset::objectCount, count},
                            {LayerOffset::layerFlags, flags},
@@ -47,16 +47,18 @@ public:
 
     void install(ProjectClass &project) const
     {
-        project.objectTable = objects;
-        project.layerTable = layers;
+        project.objectTable = QByteArray(reinterpret_cast<const char *>(objects.data()), int(objects.size()));
+        project.layerTable = QByteArray(reinterpret_cast<const char *>(layers.data()), int(layers.size()));
         project.stringTable = strings;
         project.lastLayer = int32_t(lastLayerFor(size_t(layers.size())));
     }
 
-    QByteArray objects, layers, strings;
+    // Records are kept in plain vectors until they are installed.
+    std::vector<uint8_t> objects, layers;
+    QByteArray strings;
 
 private:
-    static char *at(QByteArray &bytes, uint32_t index, size_t offset) { return bytes.data() + index * 128 + offset; }
+    static uint8_t *at(std::vector<uint8_t> &bytes, uint32_t index, size_t offset) { return bytes.data() + index * 128 + offset; }
 };
 
 class RendererTest : public PanelFixture {
@@ -101,7 +103,7 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     screen.layer(0, 0);                                          // 1: protected
     screen.layer(0, 0, LayerFlag::popup | LayerFlag::alwaysReturn);   // 2: PIN pop-up
     screen.layer(0, 0);                                          // 3: standby
-    screen.layers[1 * 128 + int(LayerOffset::accessLevel)] = 3;
+    screen.layers[1 * 128 + LayerOffset::accessLevel] = 3;
     screen.setLayer32(2, LayerOffset::dialogAddress, 1000);
     screen.install(*project);
     project->grantedAccessLevel = 1;
