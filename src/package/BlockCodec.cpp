@@ -58,9 +58,19 @@ struct FormTable {
 
 constexpr FormTable formTable;
 
-inline const ReferenceForm &referenceForm(uint32_t w)
+// A back-reference item read from w: where its copy starts, how long it is,
+// and the stream bytes it takes.
+struct Reference {
+    ptrdiff_t offset;
+    ptrdiff_t length;
+    int bytes;
+};
+
+inline Reference decodeReference(uint32_t w)
 {
-    return formTable.byLowBits[w & 0x7F];
+    const ReferenceForm &form = formTable.byLowBits[w & 0x7F];
+    return {ptrdiff_t((w >> form.offsetShift) & form.offsetMask),
+            ptrdiff_t(((w >> form.lengthShift) & form.lengthMask) + form.lengthBase), form.bytes};
 }
 
 inline void copy8(uint8_t *d, const uint8_t *s)
@@ -178,10 +188,9 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
 
         const uint32_t w = load32(stream + src);
         cword >>= 1;
-        const ReferenceForm &form = referenceForm(w);
-        const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
-        const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
-        src += form.bytes;
+        const Reference ref = decodeReference(w);
+        const ptrdiff_t offset = ref.offset, length = ref.length;
+        src += ref.bytes;
         if (offset > i || offset < 3)
             return 0;                              // before the output, or too short
         if (i + length > referenceLimit)
@@ -209,10 +218,9 @@ size_t BlockCodec::decompress(const uint8_t *stream, size_t available,
 
         if (cword & 1) {
             cword >>= 1;
-            const ReferenceForm &form = referenceForm(w);
-            const ptrdiff_t offset = (w >> form.offsetShift) & form.offsetMask;
-            const ptrdiff_t length = ((w >> form.lengthShift) & form.lengthMask) + form.lengthBase;
-            src += form.bytes;
+            const Reference ref = decodeReference(w);
+            const ptrdiff_t offset = ref.offset, length = ref.length;
+            src += ref.bytes;
             if (offset > i || offset < 3)
                 return 0;                          // before the output, or too short
             if (i + length > referenceLimit)
