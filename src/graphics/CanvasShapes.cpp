@@ -51,12 +51,17 @@ void walkColumns(int64_t r, Column column)
         column(pending, pendingHalf);
 }
 
-// Corner radius of a clipped box: at most half its shorter side, so that
-// the corners never overlap; a negative radius is 0.
-int64_t cornerRadius(int left, int top, int right, int bottom, int r)
+// The corner-arc centres of a clipped box: the radius is at most half its
+// shorter side, so that the corners never overlap (the centres coincide when
+// it is exactly half); a negative radius is 0.
+struct CornerCentres {
+    int64_t left, right, top, bottom, radius;
+};
+
+CornerCentres cornerCentres(int left, int top, int right, int bottom, int r)
 {
-    const int64_t limit = std::min(right - left, bottom - top) / 2;
-    return std::clamp<int64_t>(r, 0, limit);
+    const int64_t radius = std::clamp<int64_t>(r, 0, std::min(right - left, bottom - top) / 2);
+    return {left + radius, right - radius, top + radius, bottom - radius, radius};
 }
 
 // The minor steps of a Bresenham walk after `steps` major steps. Its error
@@ -118,12 +123,8 @@ void PanelCanvas::drawRoundRect(int x1, int y1, int x2, int y2, int r)
     Box box;
     if (!clipBox(x1, y1, x2, y2, &box))
         return;
-    const int64_t radius = cornerRadius(box.left, box.top, box.right, box.bottom, r);
-    // Corner centres; they coincide when the radius is half a side.
-    const int64_t left = box.left + radius;
-    const int64_t right = box.right - radius;
-    const int64_t top = box.top + radius;
-    const int64_t bottom = box.bottom - radius;
+    const CornerCentres centres = cornerCentres(box.left, box.top, box.right, box.bottom, r);
+    const int64_t left = centres.left, right = centres.right, top = centres.top, bottom = centres.bottom;
     auto corners = [&](int64_t a, int64_t b) {
         plot(left - a, top - b);
         if (a != 0 || right != left)
@@ -134,7 +135,7 @@ void PanelCanvas::drawRoundRect(int x1, int y1, int x2, int y2, int r)
                 plot(right + a, bottom + b);
         }
     };
-    walkOctant(radius, [&](int64_t x, int64_t y) {
+    walkOctant(centres.radius, [&](int64_t x, int64_t y) {
         corners(x, y);
         if (x != y)
             corners(y, x);
@@ -156,12 +157,9 @@ void PanelCanvas::fillRoundRect(int x1, int y1, int x2, int y2, int r)
     Box box;
     if (!clipBox(x1, y1, x2, y2, &box))
         return;
-    const int64_t radius = cornerRadius(box.left, box.top, box.right, box.bottom, r);
-    const int64_t left = box.left + radius;
-    const int64_t right = box.right - radius;
-    const int64_t top = box.top + radius;
-    const int64_t bottom = box.bottom - radius;
-    walkColumns(radius, [&](int64_t k, int64_t h) {
+    const CornerCentres centres = cornerCentres(box.left, box.top, box.right, box.bottom, r);
+    const int64_t left = centres.left, right = centres.right, top = centres.top, bottom = centres.bottom;
+    walkColumns(centres.radius, [&](int64_t k, int64_t h) {
         vSpan(left - k, top - h, bottom + h);
         if (k != 0 || right != left)
             vSpan(right + k, top - h, bottom + h);
