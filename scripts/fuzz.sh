@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the block codec's fuzz targets with clang, AddressSanitizer and
+# Builds the fuzz targets (block codec, package loaders) with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz, and runs each for SECONDS
 # (default 30). Needs the packages of scripts/setup.sh.
 #   scripts/fuzz.sh [SECONDS]
@@ -7,7 +7,7 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(codec_decode_fuzz codec_roundtrip_fuzz)
+targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null

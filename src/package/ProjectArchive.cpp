@@ -34,7 +34,7 @@ public:
     void seek(size_t pos) { pos_ = pos; }
 
 private:
-    size_t remaining() const { return size_t(bytes_.size()) - pos_; }
+    size_t remaining() const { return pos_ < size_t(bytes_.size()) ? size_t(bytes_.size()) - pos_ : 0; }
 
     const QByteArray &bytes_;
     size_t pos_ = 0;

@@ -111,6 +111,10 @@ TEST(ProjectArchive, EntriesRunningPastTheEndAreBroken)
     // A size field larger than what follows.
     EXPECT_EQ(parse(RawArchive(1).member(1, "a", 100, "short").end().bytes), PackageStatus::Broken);
     EXPECT_EQ(parse(QByteArray(10, '\0')), PackageStatus::Broken);
+    // The magic alone, or the magic and part of the header: the count lies past the end.
+    const QByteArray header = RawArchive(1).bytes;
+    for (int cut : {4, 12, 20, 23})
+        EXPECT_EQ(parse(header.left(cut)), PackageStatus::Broken) << "header cut at " << cut;
 }
 
 TEST(ProjectArchive, LookupIsExactAndFindsTheFirst)
