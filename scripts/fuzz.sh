@@ -7,16 +7,26 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz)
+targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]}"
 
+# The start-up target also starts from the demo project's archive when a
+# release build in build/ has made it.
+demo_seeds="$build/fuzz/demo-seeds"
+mkdir -p "$demo_seeds"
+if [ -f "$root/build/demo/demo.dat" ] && [ -x "$root/build/tools/velapack/velapack" ]; then
+  "$root/build/tools/velapack/velapack" decompress "$root/build/demo/demo.dat" "$demo_seeds/demo"
+fi
+
+# -close_fd_mask=2: the targets' own stderr (libpng's complaints about mutated
+# pictures) is closed; libFuzzer and the sanitizers still report there.
 for target in "${targets[@]}"; do
   corpus="$build/fuzz/corpus/$target"
   mkdir -p "$corpus"
   echo "== $target for ${seconds}s"
-  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=70000 -print_final_stats=1 \
-    "$corpus" "$root/fuzz/seeds"
+  "$build/fuzz/$target" -max_total_time="$seconds" -max_len=200000 -rss_limit_mb=4096 -close_fd_mask=2 \
+    -print_final_stats=1 "$corpus" "$root/fuzz/seeds" "$demo_seeds"
 done
