@@ -6,7 +6,7 @@
 //     draw leaves, as the redraw task makes it every 150 ms (the value
 //     displays and the clock redrawn over their saved backgrounds).
 // Items are frames, so items_per_second reads as frames per second.
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 #include "runtime/PanelHost.h"
 #include "runtime/ProjectClass.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "DesktopHost.h"
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 
 #include <QMainWindow>
 

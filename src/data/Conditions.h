@@ -23,7 +23,7 @@
 #pragma once
 
 #include "data/SystemBlock.h"
-#include "graphics/ScreenRecords.h"
+#include "package/ScreenRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include "data/SystemBlock.h"
 #include "package/PanelSettings.h"
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 
 #include <array>
 #include <cstdint>

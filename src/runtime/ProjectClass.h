@@ -9,11 +9,11 @@
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
 #include "graphics/RedrawQueue.h"
-#include "graphics/ScreenRecords.h"
+#include "package/ScreenRecords.h"
 #include "data/Conditions.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
 

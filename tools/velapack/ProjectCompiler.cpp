@@ -3,7 +3,7 @@
 #include "graphics/BdfFont.h"
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
-#include "graphics/ScreenRecords.h"
+#include "package/ScreenRecords.h"
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
 

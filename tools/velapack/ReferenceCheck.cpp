@@ -1,6 +1,6 @@
 #include "ReferenceCheck.h"
 
-#include "graphics/ScreenRecords.h"
+#include "package/ScreenRecords.h"
 #include "package/ProjectArchive.h"
 
 #include <QtEndian>

@@ -1,7 +1,7 @@
 // The velarun script language: one command per line, "#" starts a comment.
 #pragma once
 
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 #include "runtime/ProjectClass.h"
 
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "graphics/ScreenRecords.h"
+#include "package/ScreenRecords.h"
 
 #include <gtest/gtest.h>
 

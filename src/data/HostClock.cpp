@@ -1,4 +1,4 @@
-#include "runtime/HostClock.h"
+#include "data/HostClock.h"
 
 #include <ctime>
 
