@@ -2,27 +2,23 @@
 // tool wrote it. The member is exactly 5120 bytes; the runtime keeps it in a
 // 5124-byte block whose last 4 bytes are never read. Little-endian.
 //
-// Offset map (only the fields the player reads):
-//   0     4 bytes  settingsMagic "!SVQ" (not tested)
-//   4     u32      panelWidth            8     u32  panelHeight
-//   12    u32      modelCode             16    u32  (not read)
-//   20    u32      panelFlags            24    u32  protocolFlags
-//   28    u32      ipAddress             32    u32  subnetMask
-//   36    u32      gatewayAddress        40    u32  serverAddress
-//   44    u32      startScreen           48    u32  homeScreen
-//   52    u32      homeTimeout [s]       56    u32  copied to system block 64040
-//   60    u32      -> 64036              64    u32  -> 64044 (standby gate)
-//   68    u32      standbyTimeout [s]    72    u32  screenSaverKind
-//   76    u32      screenSaverTimeout [s]
-//   80    u32      backgroundNumber (1-based, 0 = none)
-//   84    u32      backgroundCount       88    u32  -> 64096
-//   104   u32      accessTimeout [s]
-//   108   8 x u32  accessCodes (level k at 104 + 4k, 0 = not protected)
-//   144   48 bytes projectName, UTF-8, zero-ended or 48 bytes long
-//   516   u32      -> 64436              520   u32  -> 64440
-//   2568  byte     -> 64812              2696  byte -> 64852
-//   4612  4 x u32  auxAddresses
+// The named fields (the table below gives offsets and types):
+//   settingsMagic "!SVQ" (not tested)
+//   panelWidth, panelHeight [px], modelCode (device model table)
+//   panelFlags (PanelFlag bits), protocolFlags (ProtocolFlag bits)
+//   ipAddress, subnetMask, gatewayAddress, serverAddress, auxAddresses: shown only
+//   startScreen, homeScreen: layers
+//   homeTimeout, standbyTimeout, screenSaverTimeout, accessTimeout [s]
+//   screenSaverKind, backgroundNumber (1-based, 0 = none), backgroundCount
+//   accessCodes: access code of level k + 1, 0 = not protected
+//   projectName: UTF-8, zero-ended or 48 bytes long
+// Unnamed words copied into the system block at start: 56 -> 64040,
+// 60 -> 64036, 64 -> 64044 (standby gate), 88 -> 64096, 516 -> 64436,
+// 520 -> 64440, and the bytes 2568 -> 64812, 2696 -> 64852. Offset 16 is
+// repeated in the archive header and not read.
 #pragma once
+
+#include "package/RecordFields.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -31,32 +27,43 @@
 #include <array>
 #include <cstdint>
 
+// Settings block: name, Name, offset, type, count, kind (see RecordFields.h).
+#define VELA_SETTINGS_FIELDS(F, T) \
+    T(settingsMagic, 0, 4) \
+    F(panelWidth,         PanelWidth,         4,    uint32_t, 1, Coordinate) \
+    F(panelHeight,        PanelHeight,        8,    uint32_t, 1, Coordinate) \
+    F(modelCode,          ModelCode,          12,   uint32_t, 1, Number) \
+    F(panelFlags,         PanelFlags,         20,   uint32_t, 1, Number) \
+    F(protocolFlags,      ProtocolFlags,      24,   uint32_t, 1, Number) \
+    F(ipAddress,          IpAddress,          28,   uint32_t, 1, IpAddress) \
+    F(subnetMask,         SubnetMask,         32,   uint32_t, 1, IpAddress) \
+    F(gatewayAddress,     GatewayAddress,     36,   uint32_t, 1, IpAddress) \
+    F(serverAddress,      ServerAddress,      40,   uint32_t, 1, IpAddress) \
+    F(startScreen,        StartScreen,        44,   uint32_t, 1, Layer) \
+    F(homeScreen,         HomeScreen,         48,   uint32_t, 1, Layer) \
+    F(homeTimeout,        HomeTimeout,        52,   uint32_t, 1, Number) \
+    F(standbyTimeout,     StandbyTimeout,     68,   uint32_t, 1, Number) \
+    F(screenSaverKind,    ScreenSaverKind,    72,   uint32_t, 1, Number) \
+    F(screenSaverTimeout, ScreenSaverTimeout, 76,   uint32_t, 1, Number) \
+    F(backgroundNumber,   BackgroundNumber,   80,   uint32_t, 1, Number) \
+    F(backgroundCount,    BackgroundCount,    84,   uint32_t, 1, Number) \
+    F(accessTimeout,      AccessTimeout,      104,  uint32_t, 1, Number) \
+    F(accessCodes,        AccessCodes,        108,  uint32_t, 8, Number) \
+    T(projectName, 144, 48) \
+    F(auxAddresses,       AuxAddresses,       4612, uint32_t, 4, IpAddress)
+
 namespace vela {
 
+constexpr size_t settingsMemberSize = 5120;
+constexpr size_t settingsBlockSize = 5124;
+
+inline constexpr RecordField settingsFieldList[] = {VELA_SETTINGS_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};
+inline constexpr FieldTable settingsFields(settingsFieldList, settingsMemberSize);
+static_assert(settingsFields.fitsRecord(), "settings fields lie inside the 5120-byte member");
+
 namespace SettingsOffset {
-constexpr size_t settingsMagic = 0;
-constexpr size_t panelWidth = 4;
-constexpr size_t panelHeight = 8;
-constexpr size_t modelCode = 12;
-constexpr size_t panelFlags = 20;
-constexpr size_t protocolFlags = 24;
-constexpr size_t ipAddress = 28;
-constexpr size_t subnetMask = 32;
-constexpr size_t gatewayAddress = 36;
-constexpr size_t serverAddress = 40;
-constexpr size_t startScreen = 44;
-constexpr size_t homeScreen = 48;
-constexpr size_t homeTimeout = 52;
-constexpr size_t standbyTimeout = 68;
-constexpr size_t screenSaverKind = 72;
-constexpr size_t screenSaverTimeout = 76;
-constexpr size_t backgroundNumber = 80;
-constexpr size_t backgroundCount = 84;
-constexpr size_t accessTimeout = 104;
-constexpr size_t accessCodes = 108;
-constexpr size_t projectName = 144;
-constexpr size_t projectNameLength = 48;
-constexpr size_t auxAddresses = 4612;
+VELA_SETTINGS_FIELDS(VELA_OFFSET, VELA_TEXT_OFFSET)
+constexpr size_t projectNameLength = settingsFields.find("projectName")->size();
 } // namespace SettingsOffset
 
 // Bits of panelFlags.
@@ -78,9 +85,6 @@ constexpr uint32_t modbusR = 0x60;     // tables RR and RC
 constexpr uint32_t modbusT = 0x180;    // tables TR and TC
 } // namespace ProtocolFlag
 
-constexpr size_t settingsMemberSize = 5120;
-constexpr size_t settingsBlockSize = 5124;
-
 class PanelSettings {
 public:
     // Takes the member bytes; false (and the block unchanged) unless the
@@ -91,20 +95,8 @@ public:
     uint8_t u8(size_t offset) const { return offset < bytes.size() ? bytes[offset] : 0; }
     void setU32(size_t offset, uint32_t value);
 
-    uint32_t panelWidth() const { return u32(SettingsOffset::panelWidth); }
-    uint32_t panelHeight() const { return u32(SettingsOffset::panelHeight); }
-    uint32_t modelCode() const { return u32(SettingsOffset::modelCode); }
-    uint32_t panelFlags() const { return u32(SettingsOffset::panelFlags); }
-    uint32_t protocolFlags() const { return u32(SettingsOffset::protocolFlags); }
-    uint32_t startScreen() const { return u32(SettingsOffset::startScreen); }
-    uint32_t homeScreen() const { return u32(SettingsOffset::homeScreen); }
-    uint32_t homeTimeout() const { return u32(SettingsOffset::homeTimeout); }
-    uint32_t standbyTimeout() const { return u32(SettingsOffset::standbyTimeout); }
-    uint32_t screenSaverKind() const { return u32(SettingsOffset::screenSaverKind); }
-    uint32_t screenSaverTimeout() const { return u32(SettingsOffset::screenSaverTimeout); }
-    uint32_t backgroundNumber() const { return u32(SettingsOffset::backgroundNumber); }
-    uint32_t backgroundCount() const { return u32(SettingsOffset::backgroundCount); }
-    uint32_t accessTimeout() const { return u32(SettingsOffset::accessTimeout); }
+    const uint8_t *data() const { return bytes.data(); }
+    VELA_SETTINGS_FIELDS(VELA_GETTER, VELA_NO_TEXT)
     // Access code of level 1..8; 0 for any other level.
     uint32_t accessCode(int level) const;
     // The project name up to its zero byte or its 48th byte.
@@ -112,9 +104,6 @@ public:
 
     std::array<uint8_t, settingsBlockSize> bytes{};
 };
-static_assert(SettingsOffset::auxAddresses + 16 <= settingsMemberSize, "settings map fits the member");
-static_assert(SettingsOffset::projectName + SettingsOffset::projectNameLength <= settingsMemberSize,
-              "project name fits the member");
 
 // The device model a settings block asks for, and what follows from it.
 struct DeviceModel {
