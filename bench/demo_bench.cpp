@@ -6,54 +6,29 @@
 //     draw leaves, as the redraw task makes it every 150 ms (the value
 //     displays and the clock redrawn over their saved backgrounds).
 // Items are frames, so items_per_second reads as frames per second.
-#include "data/HostClock.h"
-#include "runtime/PanelHost.h"
-#include "runtime/ProjectClass.h"
+#include "PanelRun.h"
 
 #include <QCoreApplication>
-#include <QImage>
+#include <QFile>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <memory>
 
 namespace {
-
-// A host without a window: the runtime's requests go nowhere.
-struct BenchHost : vela::PanelHost {
-    void reportError(const QString &title, const QString &text) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    }
-    void setWindowTitle(const QString &) override {}
-    QSize availableArea() const override { return QSize(1920, 1040); }
-    void showWindow(const QRect &) override {}
-    void createView(const QImage *, const QPoint &, const QSize &) override {}
-    void resizeView(const QSize &, double) override {}
-    void requestViewUpdate() override {}
-};
 
 // The demo package, started as velarun starts it, at a fixed clock
 // (2026-05-14 10:09:36 UTC).
 struct DemoPanel {
-    BenchHost host;
-    QImage devicePicture{QStringLiteral(":/new/prefix1/resources/velaframe.png")};
-    vela::ManualClock clock{1778753376};
-    std::unique_ptr<vela::ProjectClass> project;
+    DemoPanel() : run(demoPackage(), 1778753376, true) { run.start(); }
+    bool running() const { return run.project->running(); }
+    vela::Renderer &renderer() { return run.project->renderer(); }
+    const uint32_t *frame() { return run.project->context().canvas.frameBuffer(); }
 
-    DemoPanel()
+    static QByteArray demoPackage()
     {
-        project = std::make_unique<vela::ProjectClass>(&host, &devicePicture, &clock,
-                                                       vela::ProjectClass::Drive::Lockstep,
-                                                       QStringLiteral(VELA_DEMO_PACKAGE));
-        if (project->isReady())
-            project->start();
+        QFile file(QStringLiteral(VELA_DEMO_PACKAGE));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    ~DemoPanel()
-    {
-        if (project->canvas)
-            project->shutdown();
-    }
-    bool running() const { return project->canvas != nullptr; }
+
+    vela::PanelRun run;
 };
 
 void DemoStartScreenFullDraw(benchmark::State &state)
@@ -64,8 +39,8 @@ void DemoStartScreenFullDraw(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        panel.project->drawLayer(0, vela::DrawMode::full);
-        benchmark::DoNotOptimize(panel.project->canvas->frameBuffer());
+        panel.renderer().drawLayer(0, vela::DrawMode::full);
+        benchmark::DoNotOptimize(panel.frame());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -79,10 +54,10 @@ void DemoStartScreenRedrawPass(benchmark::State &state)
         state.SkipWithError("the demo package did not start");
         return;
     }
-    panel.project->drawLayer(0, vela::DrawMode::full);
+    panel.renderer().drawLayer(0, vela::DrawMode::full);
     for (auto _ : state) {
-        panel.project->runRedrawQueue();
-        benchmark::DoNotOptimize(panel.project->canvas->frameBuffer());
+        panel.renderer().runRedrawQueue();
+        benchmark::DoNotOptimize(panel.frame());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -93,7 +68,6 @@ BENCHMARK(DemoStartScreenRedrawPass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char *argv[])
 {
-    Q_INIT_RESOURCE(vela);
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,6 +1,6 @@
 #include "graphics/RedrawQueue.h"
 
-#include "runtime/ProjectClass.h"
+#include "graphics/Renderer.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -45,14 +45,14 @@ uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
     return elapsed >= 60 ? elapsed + 60 : elapsed;
 }
 
-void ProjectClass::runRedrawQueue()
+void Renderer::runRedrawQueue()
 {
-    if (redrawQueue.entry(0).requestType == RequestType::end)
+    if (context.redrawQueue.entry(0).requestType == RequestType::end)
         return;
     bool drawn = false;
-    const uint32_t second = systemBlock->u32(SystemAddress::clockSecond);
+    const uint32_t second = context.systemBlock.u32(SystemAddress::clockSecond);
     for (size_t k = 0; k < RedrawQueue::entryCount; ++k) {
-        const RedrawEntry entry = redrawQueue.entry(k);
+        const RedrawEntry entry = context.redrawQueue.entry(k);
         switch (entry.requestType) {
         case RequestType::end:
             k = RedrawQueue::entryCount;
@@ -61,7 +61,7 @@ void ProjectClass::runRedrawQueue()
             drawLayer(entry.layerIndex, entry.drawMode);
             drawn = true;
             if (entry.drawMode > 0x3FFFFFFF)
-                return requestViewUpdate();   // the full draw rebuilt the queue
+                return context.requestViewUpdate();   // the full draw rebuilt the queue
             break;
         case RequestType::drawRange:
             drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
@@ -76,20 +76,20 @@ void ProjectClass::runRedrawQueue()
                 drawLayer(entry.layerIndex, entry.drawMode);
             else
                 drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
-            redrawQueue.setLastSecond(k, uint8_t(second));
+            context.redrawQueue.setLastSecond(k, uint8_t(second));
             break;
         default:
             break;   // scripts, screen savers and alarms are not run by this queue yet
         }
     }
     if (drawn)
-        requestViewUpdate();
+        context.requestViewUpdate();
 }
 
-void ProjectClass::drawRange(uint32_t layer, uint32_t first, uint32_t last)
+void Renderer::drawRange(uint32_t layer, uint32_t first, uint32_t last)
 {
     // A range reaching past the layer's objects stops at its last one.
-    const uint32_t count = screenTables().objectRun(layer).count;
+    const uint32_t count = context.screenTables().objectRun(layer).count;
     for (uint32_t object = first; object <= last && object < count; ++object)
         drawLayer(layer, object);
 }

@@ -1,6 +1,6 @@
 // The object renderer: drawLayer turns a layer into pixels and rebuilds what
 // depends on the screen (touch maps, condition list, redraw queue).
-#include "runtime/ProjectClass.h"
+#include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
 
@@ -42,10 +42,19 @@ uint32_t frameStep(uint32_t flags)
     return 0;
 }
 
+// Where a back-and-forth counter turns: it restarts at this after dropping
+// below 0 and goes back by this plus one after passing maxValue. The same
+// as the frame step but 8 for the divisor flag 0x08, and 1 without a flag.
+uint32_t bounceStep(uint32_t flags)
+{
+    const uint32_t step = frameStep(flags);
+    return step == 16 ? 8 : std::max<uint32_t>(step, 1);
+}
+
 } // namespace
 
 // What one object of the loop is drawn with.
-struct ProjectClass::DrawContext {
+struct Renderer::DrawContext {
     uint32_t layer;
     uint32_t mode;
     bool firstPass;          // a full draw or a refresh
@@ -56,14 +65,9 @@ struct ProjectClass::DrawContext {
     bool objectRedraw() const { return mode < DrawMode::refresh; }
 };
 
-ScreenTables ProjectClass::screenTables()
+void Renderer::drawLayer(uint32_t layerIndex, uint32_t mode)
 {
-    return ScreenTables(&objectTable, &layerTable, &stringTable);
-}
-
-void ProjectClass::drawLayer(uint32_t layerIndex, uint32_t mode)
-{
-    const std::optional<LayerRecord> layer = screenTables().layer(layerIndex);
+    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
     if (!layer)
         return;   // a layer that does not exist draws nothing
     if (mode & DrawMode::fullBits)
@@ -72,89 +76,93 @@ void ProjectClass::drawLayer(uint32_t layerIndex, uint32_t mode)
         refreshLayer(layerIndex, *layer);
     else if (mode < DrawMode::refresh)
         drawObjects({layerIndex, mode, false, layer->originX(), layer->originY(),
-                     screenTables().objectRun(layerIndex)});
+                     context.screenTables().objectRun(layerIndex)});
 }
 
-void ProjectClass::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode)
+void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode)
 {
     if (showPinPopupFor(layerIndex, layer))
         return;
-    redrawQueue.clear();
-    conditionList.clear();
-    if (projectReady)
+    context.redrawQueue.clear();
+    context.conditionList.clear();
+    if (context.projectReady)
         queueLayerScripts(layerIndex);
 
-    const std::optional<LayerRecord> current = screenTables().layer(uint32_t(currentLayer));
+    const std::optional<LayerRecord> current = context.screenTables().layer(uint32_t(context.currentLayer));
     const uint32_t flags = layer.layerFlags();
     if (!current || !(current->layerFlags() & LayerFlag::dialog) || (flags & LayerFlag::alwaysReturn))
-        layer.setReturnLayer(uint16_t(currentLayer));
-    currentLayer = int32_t(layerIndex);
-    systemBlock->setU32(SystemAddress::currentScreen, layerIndex);
+        layer.setReturnLayer(uint16_t(context.currentLayer));
+    context.currentLayer = int32_t(layerIndex);
+    context.systemBlock.setU32(SystemAddress::currentScreen, layerIndex);
 
     if (flags & LayerFlag::resetTouch)
-        clearTouchIds(0);
+        touch.clearTouchIds(0);
     if (flags & LayerFlag::clearFrame)
         clearFrame(layer);
-    popupShown = (flags & LayerFlag::popup) ? 1 : 0;
-    if (popupShown && (flags & LayerFlag::centreOnTouch))
+    popupShown_ = (flags & LayerFlag::popup) ? 1 : 0;
+    if (popupShown_ && (flags & LayerFlag::centreOnTouch))
         centrePopup(layer);
-    if (popupShown && (flags & LayerFlag::dimBehind))
-        canvas->dimFrame();
+    if (popupShown_ && (flags & LayerFlag::dimBehind))
+        context.canvas.dimFrame();
     if (mode == DrawMode::enterNoDialog)
         mode = DrawMode::full;
 
-    drawObjects({layerIndex, mode, true, layer.originX(), layer.originY(), screenTables().objectRun(layerIndex)});
+    drawObjects({layerIndex, mode, true, layer.originX(), layer.originY(), context.screenTables().objectRun(layerIndex)});
     if (mode == DrawMode::full) {
-        requestViewUpdate();
-        cancelTouch();
+        context.requestViewUpdate();
+        touch.cancelTouch();
     }
 }
 
-bool ProjectClass::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
+bool Renderer::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
 {
     const uint8_t level = layer.accessLevel();
-    const uint32_t pinLayerIndex = uint32_t(lastLayer) - 1;
-    if (level <= grantedAccessLevel || settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
+    const uint32_t pinLayerIndex = uint32_t(context.lastLayer) - 1;
+    if (level <= context.grantedAccessLevel || context.settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
         return false;
-    const std::optional<LayerRecord> pinLayer = screenTables().layer(pinLayerIndex);
+    const std::optional<LayerRecord> pinLayer = context.screenTables().layer(pinLayerIndex);
     if (!pinLayer)
         return false;   // no PIN pop-up in this project: the layer shows directly
     pinLayer->setLayerFlags(pinLayer->layerFlags() & ~LayerFlag::alwaysReturn);
     pinLayer->setGrantedLayer(uint16_t(layerIndex));
     pinLayer->setDialogFlags(pinDialogFlags);
     pinLayer->setDialogLength(pinDialogLength);
-    const uint32_t workArea = pinLayer->dialogAddress();
-    systemBlock->setU32(workArea, 0);
-    systemBlock->setU32(workArea + 4, level);
-    systemBlock->setU32(workArea + 8, 0);
+    // The first three words of the work area; 64-bit addresses, so that a
+    // work area near 2^32 does not wrap to the start of the block.
+    const uint64_t workArea = pinLayer->dialogAddress();
+    const uint32_t words[3] = {0, level, 0};
+    for (uint64_t k = 0; k < 3; ++k)
+        if (workArea + 4 * k <= SystemBlock::size - 4)
+            context.systemBlock.setU32(uint32_t(workArea + 4 * k), words[k]);
     drawLayer(pinLayerIndex, DrawMode::full);
     return true;
 }
 
-void ProjectClass::clearFrame(const LayerRecord &layer)
+void Renderer::clearFrame(const LayerRecord &layer)
 {
     const bool useBackground = layer.layerFlags() & LayerFlag::background;
-    if (!useBackground || !copyBackground(*canvas, backgroundPicture))
-        canvas->clear(layer.clearColour());
+    if (!useBackground || !copyBackground(context.canvas, context.backgroundPicture))
+        context.canvas.clear(layer.clearColour());
 }
 
-void ProjectClass::centrePopup(const LayerRecord &layer)
+void Renderer::centrePopup(const LayerRecord &layer)
 {
     // Halves of the unsigned sizes; the pop-up is kept inside the frame.
     const int64_t width = layer.popupWidth(), height = layer.popupHeight();
-    int64_t x = int64_t(sampleX) - width / 2;
-    int64_t y = int64_t(sampleY) - height / 2;
+    const QPoint sample = touch.samplePoint();
+    int64_t x = int64_t(sample.x()) - width / 2;
+    int64_t y = int64_t(sample.y()) - height / 2;
     x = x < 0 ? 0 : x;
     y = y < 0 ? 0 : y;
-    if (x + width >= panelWidth)
-        x = panelWidth - width;
-    if (y + height >= panelHeight)
-        y = panelHeight - height;
+    if (x + width >= context.panelWidth)
+        x = context.panelWidth - width;
+    if (y + height >= context.panelHeight)
+        y = context.panelHeight - height;
     layer.setOriginX(int32_t(x));
     layer.setOriginY(int32_t(y));
 }
 
-void ProjectClass::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
+void Renderer::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
 {
     if (layer.layerFlags() & LayerFlag::clearFrame)
         clearFrame(layer);
@@ -162,82 +170,81 @@ void ProjectClass::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
     // the full draw's records would leave every object with the states of
     // its earlier evaluation, and a condition that already reported true
     // would report no change, so its object would vanish from the refresh.
-    conditionList.clear();
-    std::fill(systemBlock->data() + SystemAddress::pressedBits, systemBlock->data() + SystemAddress::entryText,
+    context.conditionList.clear();
+    std::fill(context.systemBlock.data() + SystemAddress::pressedBits, context.systemBlock.data() + SystemAddress::entryText,
               uint8_t(0));   // pressedBits and lockBits
-    systemBlock->setU32(SystemAddress::clockDrawnMinute, systemBlock->u32(SystemAddress::clockDrawnMinute) - 1);
+    context.systemBlock.setU32(SystemAddress::clockDrawnMinute, context.systemBlock.u32(SystemAddress::clockDrawnMinute) - 1);
     drawObjects({layerIndex, DrawMode::refresh, true, layer.originX(), layer.originY(),
-                 screenTables().objectRun(layerIndex)});
+                 context.screenTables().objectRun(layerIndex)});
 }
 
-void ProjectClass::drawObjects(const DrawContext &context)
+void Renderer::drawObjects(const DrawContext &draw)
 {
-    if (context.objectRedraw()) {
-        if (context.mode < context.run.count)
-            drawObject(context, context.mode);
+    if (draw.objectRedraw()) {
+        if (draw.mode < draw.run.count)
+            drawObject(draw, draw.mode);
         return;
     }
-    for (uint32_t i = 0; i < context.run.count;) {
-        const ObjectStep step = drawObject(context, i);
+    for (uint32_t i = 0; i < draw.run.count;) {
+        const ObjectStep step = drawObject(draw, i);
         if (step.stop)
             return;
         i += step.records;
     }
 }
 
-ProjectClass::ObjectStep ProjectClass::drawObject(const DrawContext &context, uint32_t i)
+Renderer::ObjectStep Renderer::drawObject(const DrawContext &draw, uint32_t i)
 {
-    const ScreenTables tables = screenTables();
-    const ObjectRecord record = *tables.object(context.run.first + i);
+    const ScreenTables tables = context.screenTables();
+    const ObjectRecord record = *tables.object(draw.run.first + i);
     const uint8_t type = record.type();
     const ObjectStep next{type == ObjectType::animation ? 1 + uint32_t(record.count()) : 1, false};
 
     bool shown = true;
     if (record.condition() != 0) {
-        if (context.mode == DrawMode::full)
-            redrawQueue.append({RequestType::draw, 0, 0, context.layer, i, 0});
+        if (draw.mode == DrawMode::full)
+            context.redrawQueue.append({RequestType::draw, 0, 0, draw.layer, i, 0});
         const std::optional<ObjectRecord> follower =
-            i + 1 < context.run.count ? tables.object(context.run.first + i + 1) : std::nullopt;
-        shown = evaluateCondition(conditionList, *systemBlock, record.condition(),
+            i + 1 < draw.run.count ? tables.object(draw.run.first + i + 1) : std::nullopt;
+        shown = evaluateCondition(context.conditionList, context.systemBlock, record.condition(),
                                   follower ? follower->condition() : 0) != 0;
         if (shown && type == ObjectType::animation)
             record.setFlags(record.flags() & ~ObjectFlag::inactive);
-        if (shown && context.objectRedraw() && (record.flags() & ObjectFlag::refreshLayer)) {
-            drawLayer(uint32_t(currentLayer), DrawMode::refresh);
+        if (shown && draw.objectRedraw() && (record.flags() & ObjectFlag::refreshLayer)) {
+            drawLayer(uint32_t(context.currentLayer), DrawMode::refresh);
             return {next.records, true};
         }
         if (!shown && type != ObjectType::animation)
             return next;
     }
 
-    canvas->colour = record.colour();
-    canvas->backColour = record.backColour();
-    canvas->pattern = 0;
-    const ObjectBox box{context.originX + record.x1(), context.originY + record.y1(),
-                        context.originX + record.x2(), context.originY + record.y2()};
-    if (context.objectRedraw() && (record.flags() & ObjectFlag::restoreOnRedraw))
-        restoreSaveRect(context, record);
-    if (context.mode == DrawMode::full && (record.flags() & ObjectFlag::redrawAlways)) {
+    context.canvas.colour = record.colour();
+    context.canvas.backColour = record.backColour();
+    context.canvas.pattern = 0;
+    const ObjectBox box = boxAt(draw, record.x1(), record.y1(), record.x2(), record.y2());
+    if (draw.objectRedraw() && (record.flags() & ObjectFlag::restoreOnRedraw))
+        restoreSaveRect(draw, record);
+    if (draw.mode == DrawMode::full && (record.flags() & ObjectFlag::redrawAlways)) {
         if (type == ObjectType::condition)
-            conditionList.append(record.data());
+            context.conditionList.append(record.data());
         else
-            redrawQueue.append({RequestType::draw, 0, 0, uint32_t(currentLayer), i, i});
+            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
     }
-    return drawByType(context, record, box, i, shown) ? ObjectStep{next.records, true} : next;
+    return drawByType(draw, record, box, i, shown) ? ObjectStep{next.records, true} : next;
 }
 
-bool ProjectClass::drawByType(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                               uint32_t i, bool shown)
 {
     const uint8_t type = record.type();
     const uint8_t style = record.style();
     switch (type) {
     case ObjectType::pixel:
-        canvas->setPixel(box.x1, box.y1);
+        context.canvas.setPixel(box.x1, box.y1);
         break;
     case ObjectType::line:
-        canvas->pattern = record.count();
-        canvas->drawLine(box.x1, box.y1, box.x2, box.y2);
+        context.canvas.pattern = record.count();
+        context.canvas.drawLine(box.x1, box.y1, box.x2, box.y2);
         break;
     case ObjectType::rectangle:
     case ObjectType::roundRect:
@@ -246,62 +253,62 @@ bool ProjectClass::drawByType(const DrawContext &context, const ObjectRecord &re
         break;
     case ObjectType::picture:
     case ObjectType::picture27:
-        drawPictureObject(*canvas, *pictureTable, archive, box.x1, box.y1, record.pictureRef(), record.flags());
+        drawPictureObject(context.canvas, *context.pictureTable, context.archive, box.x1, box.y1, record.pictureRef(), record.flags());
         break;
     case ObjectType::text:
         drawTextObject(record, box);
         break;
     case ObjectType::valueDisplay:
-        drawValueDisplay(context, record, box, i);
+        drawValueDisplay(draw, record, box, i);
         break;
     case ObjectType::saveArea:
-        if (context.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
-            canvas->saveRect(box.x1, box.y1, box.x2, box.y2);
+        if (draw.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
+            context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
         break;
     case ObjectType::animation:
-        drawAnimation(context, record, box, i, shown);
+        drawAnimation(draw, record, box, i, shown);
         break;
     case ObjectType::condition:
-        if (context.fullMode() || context.refresh())
-            conditionList.append(record.data());
+        if (draw.fullMode() || draw.refresh())
+            context.conditionList.append(record.data());
         break;
     case ObjectType::regionControl:
-        return regionControl(context, record, box);
+        return regionControl(draw, record, box);
     case ObjectType::analogClock:
-        drawClockObject(context, record, box, i);
+        drawClockObject(draw, record, box, i);
         break;
     case ObjectType::touchList:
-        if ((style == 0 || style == 16 || style == 32) && context.fullMode())
-            registerTouchArea(box.x1, box.y1, box.x2, box.y2, record.pressId(), record.releaseId());
+        if ((style == 0 || style == 16 || style == 32) && draw.fullMode())
+            registerTouchArea(box, record.pressId(), record.releaseId());
         break;
     case ObjectType::touchRegion:
-        if (context.fullMode())
-            registerTouchArea(box.x1, box.y1, box.x2, box.y2, record.pressId(), record.releaseId());
+        if (draw.fullMode())
+            registerTouchArea(box, record.pressId(), record.releaseId());
         break;
     default:
         if (!isTouchAreaType(type))
             break;   // nothing to draw, or drawn by a subsystem that is not built yet
-        if (context.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
-            canvas->saveRect(box.x1, box.y1, box.x2, box.y2);
-        if (context.fullMode())
-            registerTouchArea(box.x1, box.y1, box.x2, box.y2, record.pressId(), record.releaseId());
+        if (draw.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
+            context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+        if (draw.fullMode())
+            registerTouchArea(box, record.pressId(), record.releaseId());
         break;
     }
     return false;
 }
 
-void ProjectClass::drawShape(const ObjectRecord &record, const ObjectBox &box, uint8_t style)
+void Renderer::drawShape(const ObjectRecord &record, const ObjectBox &box, uint8_t style)
 {
     const uint8_t type = record.type();
     const int r = record.radius();
     const auto outline = [&] {
-        canvas->pattern = record.count();
+        context.canvas.pattern = record.count();
         if (type == ObjectType::rectangle)
-            canvas->drawRect(box.x1, box.y1, box.x2, box.y2);
+            context.canvas.drawRect(box.x1, box.y1, box.x2, box.y2);
         else if (type == ObjectType::roundRect)
-            canvas->drawRoundRect(box.x1, box.y1, box.x2, box.y2, r);
+            context.canvas.drawRoundRect(box.x1, box.y1, box.x2, box.y2, r);
         else
-            canvas->drawCircle(box.x1, box.y1, r);
+            context.canvas.drawCircle(box.x1, box.y1, r);
     };
     if (style == 0) {
         outline();
@@ -309,45 +316,45 @@ void ProjectClass::drawShape(const ObjectRecord &record, const ObjectBox &box, u
     }
     if (style != 1 && style != 2)
         return;
-    canvas->colour = record.backColour();
+    context.canvas.colour = record.backColour();
     if (type == ObjectType::rectangle)
-        canvas->fillRect(box.x1, box.y1, box.x2, box.y2);
+        context.canvas.fillRect(box.x1, box.y1, box.x2, box.y2);
     else if (type == ObjectType::roundRect)
-        canvas->fillRoundRect(box.x1, box.y1, box.x2, box.y2, r);
+        context.canvas.fillRoundRect(box.x1, box.y1, box.x2, box.y2, r);
     else
-        canvas->fillCircle(box.x1, box.y1, r);
+        context.canvas.fillCircle(box.x1, box.y1, r);
     if (style == 2) {
-        canvas->colour = record.colour();
+        context.canvas.colour = record.colour();
         outline();
     }
 }
 
-void ProjectClass::setTextLayout(const ObjectRecord &record)
+void Renderer::setTextLayout(const ObjectRecord &record)
 {
     const uint16_t slot = record.fontSlot();
-    canvas->font = slot < fontTable.size() ? &fontTable[slot] : nullptr;   // out of range: no text
-    canvas->scaleX = record.scaleX();
-    canvas->scaleY = record.scaleY();
-    canvas->textAlign = record.textAlign();
-    canvas->textOrientation = record.textOrientation();
+    context.canvas.font = slot < context.fontTable.size() ? &context.fontTable[slot] : nullptr;   // out of range: no text
+    context.canvas.scaleX = record.scaleX();
+    context.canvas.scaleY = record.scaleY();
+    context.canvas.textAlign = record.textAlign();
+    context.canvas.textOrientation = record.textOrientation();
 }
 
-void ProjectClass::drawTextObject(const ObjectRecord &record, const ObjectBox &box)
+void Renderer::drawTextObject(const ObjectRecord &record, const ObjectBox &box)
 {
     setTextLayout(record);
-    canvas->lineGap = record.lineGap();
-    const QByteArray text = screenTables().string(record.textOffset());
+    context.canvas.lineGap = record.lineGap();
+    const QByteArray text = context.screenTables().string(record.textOffset());
     if (!text.isNull())
-        canvas->drawText(box.x1, box.y1, text.constData());
+        context.canvas.drawText(box.x1, box.y1, text.constData());
 }
 
-std::string ProjectClass::objectText(const ObjectRecord &record)
+std::string Renderer::objectText(const ObjectRecord &record)
 {
-    const FormatContext context{*systemBlock, settings, *clock, lastLayer, fontFileCount, pictureFileCount,
-                                stringCount};
+    const FormatContext format{context.systemBlock, context.settings, context.clock, context.lastLayer,
+                               context.fontFileCount, context.pictureFileCount, context.stringCount};
     if (record.valueType() == ValueType::systemText)
-        return formatSystemText(record.systemTextId(), context);
-    const QByteArray format = screenTables().string(record.textOffset());
+        return formatSystemText(record.systemTextId(), format);
+    const QByteArray formatText = context.screenTables().string(record.textOffset());
     ValueFormat value;
     value.valueAddress = record.valueAddress();
     value.bitNumber = record.bitNumber();
@@ -359,93 +366,98 @@ std::string ProjectClass::objectText(const ObjectRecord &record)
     value.offset = int32_t(record.offset());
     value.divisor = int32_t(record.colour2());
     value.systemTextId = record.systemTextId();
-    value.format = std::string_view(format.constData(), size_t(format.size()));
-    return formatObjectValue(value, context);
+    value.format = std::string_view(formatText.constData(), size_t(formatText.size()));
+    return formatObjectValue(value, format);
 }
 
-void ProjectClass::drawValueDisplay(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                                     uint32_t i)
 {
-    const ObjectBox area = saveRectBox(context, record);
-    if (context.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
-        canvas->saveRect(area.x1, area.y1, area.x2, area.y2);
+    const ObjectBox area = saveRectBox(draw, record);
+    if (draw.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
+        context.canvas.saveRect(area.x1, area.y1, area.x2, area.y2);
     setTextLayout(record);
-    canvas->drawText(box.x1, box.y1, objectText(record).c_str());
-    if (context.mode != DrawMode::full)
+    context.canvas.drawText(box.x1, box.y1, objectText(record).c_str());
+    if (draw.mode != DrawMode::full)
         return;
     const bool fixedSystemText = record.valueType() == ValueType::systemText && record.systemTextId() <= 6;
     if (!fixedSystemText)
-        redrawQueue.append({RequestType::draw, 0, 0, uint32_t(currentLayer), i, i});
+        context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
     if (record.style() == 1)
-        registerTouchArea(area.x1, area.y1, area.x2, area.y2, record.pressId(), record.releaseId());
+        registerTouchArea(area, record.pressId(), record.releaseId());
 }
 
-void ProjectClass::drawClockObject(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                                    uint32_t i)
 {
     const bool everyPass = record.flags() & ObjectFlag::redrawAlways;
-    const uint32_t minute = systemBlock->u32(SystemAddress::clockMinute);
-    if (context.firstPass)
-        canvas->saveRect(box.x1, box.y1, box.x2, box.y2);
-    if (context.mode == DrawMode::full) {
+    const uint32_t minute = context.systemBlock.u32(SystemAddress::clockMinute);
+    if (draw.firstPass)
+        context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+    if (draw.mode == DrawMode::full) {
         if (!everyPass)
-            redrawQueue.append({RequestType::draw, 0, 0, uint32_t(currentLayer), i, i});
-    } else if (minute == systemBlock->u32(SystemAddress::clockDrawnMinute) && !everyPass) {
+            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+    } else if (minute == context.systemBlock.u32(SystemAddress::clockDrawnMinute) && !everyPass) {
         return;   // drawn already in this minute
     }
-    systemBlock->setU32(SystemAddress::clockDrawnMinute, minute);
+    context.systemBlock.setU32(SystemAddress::clockDrawnMinute, minute);
     if (!everyPass)
-        canvas->restoreRect(box.x1, box.y1, box.x2, box.y2);
-    canvas->drawAnalogClock(box.x1 + (box.x2 - box.x1) / 2, box.y1 + (box.y2 - box.y1) / 2, (box.x2 - box.x1) / 2,
-                            int(systemBlock->u32(SystemAddress::clockHour)), int(minute),
-                            int(systemBlock->u32(SystemAddress::clockSecond)));
+        context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
+    // Half the width in 64 bits: x2 - x1 passes the int range on hostile corners.
+    const int64_t halfWidth = (int64_t(box.x2) - box.x1) / 2;
+    const int64_t halfHeight = (int64_t(box.y2) - box.y1) / 2;
+    context.canvas.drawAnalogClock(int(box.x1 + halfWidth), int(box.y1 + halfHeight), int(halfWidth),
+                                   int(context.systemBlock.u32(SystemAddress::clockHour)), int(minute),
+                                   int(context.systemBlock.u32(SystemAddress::clockSecond)));
 }
 
-bool ProjectClass::regionControl(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box)
+bool Renderer::regionControl(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box)
 {
     switch (record.style()) {
     case 0:
-        if (context.mode == DrawMode::full || context.refresh())
-            conditionList.append(record.data());
+        if (draw.mode == DrawMode::full || draw.refresh())
+            context.conditionList.append(record.data());
         return false;
     case 1:
-        canvas->saveRect(box.x1, box.y1, box.x2, box.y2);
-        if (!context.refresh())
-            clearTouchRect(box.x1, box.y1, box.x2, box.y2);
+        context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+        if (!draw.refresh())
+            touch.clearTouchRect(box.x1, box.y1, box.x2, box.y2);
         return false;
     case 2:
-        canvas->restoreRect(box.x1, box.y1, box.x2, box.y2);
+        context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
         return false;
     case 3:
-        if (!context.objectRedraw())
+        if (!draw.objectRedraw())
             return false;
-        redrawQueue.clear();
-        redrawQueue.post(uint32_t(currentLayer), DrawMode::full);
+        context.redrawQueue.clear();
+        context.redrawQueue.post(uint32_t(context.currentLayer), DrawMode::full);
         return true;
     default:
         return false;
     }
 }
 
-void ProjectClass::drawAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+void Renderer::drawAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                                  uint32_t i, bool shown)
 {
     const uint32_t flags = record.flags();
     const bool saves = flags & ObjectFlag::saveOnDraw;
-    if (context.firstPass && saves && (shown || !(flags & ObjectFlag::inactive)))
-        canvas->saveRect(box.x1, box.y1, box.x2, box.y2);
-    if (context.mode == DrawMode::full && shown) {
+    if (draw.firstPass && saves && (shown || !(flags & ObjectFlag::inactive)))
+        context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+    if (draw.mode == DrawMode::full && shown) {
+        // An animation with a condition was queued by the condition step
+        // already; a second entry would advance it two steps per pass.
         if (flags & ObjectFlag::conditionCopy)
             appendAnimationCopy(record);
-        else
-            redrawQueue.append({RequestType::draw, 0, 0, context.layer, i, 0});
+        else if (record.condition() == 0)
+            context.redrawQueue.append({RequestType::draw, 0, 0, draw.layer, i, 0});
         record.setLinkLayer(0);
         record.setReleaseId(0);
         record.setFontSlot(0);
-        drawAnimationFrame(context, record, box, i, 0);
+        drawAnimationFrame(draw, record, box, i, 0);
         return;
     }
-    if (context.refresh() && (flags & ObjectFlag::conditionCopy))
+    if (draw.refresh() && (flags & ObjectFlag::conditionCopy))
         appendAnimationCopy(record);
     if (!shown) {
         // The first false pass marks the animation inactive and, unless its
@@ -461,20 +473,20 @@ void ProjectClass::drawAnimation(const DrawContext &context, const ObjectRecord 
         else if (behaviour == 2)
             record.setReleaseId(animationBlank);
     }
-    stepAnimation(context, record, box, i);
+    stepAnimation(draw, record, box, i);
 }
 
-void ProjectClass::appendAnimationCopy(const ObjectRecord &record)
+void Renderer::appendAnimationCopy(const ObjectRecord &record)
 {
     uint8_t copy[objectRecordSize];
     std::memcpy(copy, record.data(), objectRecordSize);
     const ObjectRecord entry(copy);
     entry.setFlags((record.flags() & 0x10000) | 8);
     entry.setSaveRect(2, 0);
-    conditionList.append(copy);
+    context.conditionList.append(copy);
 }
 
-void ProjectClass::stepAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+void Renderer::stepAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                                  uint32_t i)
 {
     const uint32_t flags = record.flags();
@@ -482,8 +494,8 @@ void ProjectClass::stepAnimation(const DrawContext &context, const ObjectRecord 
     if (counter == animationBlank) {
         record.setLinkLayer(animationBlank);
         record.setReleaseId(0);
-        if ((flags & ObjectFlag::saveOnDraw) && !context.firstPass)
-            canvas->restoreRect(box.x1, box.y1, box.x2, box.y2);
+        if ((flags & ObjectFlag::saveOnDraw) && !draw.firstPass)
+            context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
         return;
     }
     const uint32_t step = frameStep(flags);
@@ -498,115 +510,68 @@ void ProjectClass::stepAnimation(const DrawContext &context, const ObjectRecord 
     } else if (flags & ObjectFlag::counterBounces) {
         const bool down = record.fontSlot() == countDown;
         const int64_t next = int64_t(counter) + (down ? -1 : 1);
+        const uint32_t turn = bounceStep(flags);
         if (next < 0) {
-            counter = std::max<uint32_t>(step, 1);
+            counter = turn;
             record.setFontSlot(0);
         } else if (next > int64_t(maxValue)) {
-            counter = uint32_t(next - (std::max<uint32_t>(step, 1) + 1));
+            counter = uint32_t(next - (turn + 1));
             record.setFontSlot(countDown);
         } else {
             counter = uint32_t(next);
         }
     }
     record.setReleaseId(uint16_t(counter));
-    drawAnimationFrame(context, record, box, i, record.linkLayer());
+    drawAnimationFrame(draw, record, box, i, record.linkLayer());
 }
 
-void ProjectClass::drawAnimationFrame(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
+void Renderer::drawAnimationFrame(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
                                       uint32_t i, uint32_t frame)
 {
-    if (frame >= record.count() || i + 1 + frame >= context.run.count)
+    if (frame >= record.count() || i + 1 + frame >= draw.run.count)
         return;   // past the last child: nothing new is drawn
-    if ((record.flags() & ObjectFlag::saveOnDraw) && !context.firstPass)
-        canvas->restoreRect(box.x1, box.y1, box.x2, box.y2);
-    const ObjectRecord child = *screenTables().object(context.run.first + i + 1 + frame);
-    drawPictureObject(*canvas, *pictureTable, archive, context.originX + child.x1(), context.originY + child.y1(),
-                      child.pictureRef(), child.flags());
+    if ((record.flags() & ObjectFlag::saveOnDraw) && !draw.firstPass)
+        context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
+    const ObjectRecord child = *context.screenTables().object(draw.run.first + i + 1 + frame);
+    const ObjectBox at = boxAt(draw, child.x1(), child.y1(), child.x1(), child.y1());
+    drawPictureObject(context.canvas, *context.pictureTable, context.archive, at.x1, at.y1, child.pictureRef(),
+                      child.flags());
 }
 
-ProjectClass::ObjectBox ProjectClass::saveRectBox(const DrawContext &context, const ObjectRecord &record) const
+Renderer::ObjectBox Renderer::boxAt(const DrawContext &draw, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 {
-    return {context.originX + record.saveRect(0), context.originY + record.saveRect(1),
-            context.originX + record.saveRect(2), context.originY + record.saveRect(3)};
+    // A layer origin plus an object coordinate passes the int range on
+    // hostile records; the canvas clips anything beyond the frame anyway.
+    const auto bound = [](int64_t v) {
+        return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return {bound(draw.originX + x1), bound(draw.originY + y1), bound(draw.originX + x2), bound(draw.originY + y2)};
 }
 
-void ProjectClass::restoreSaveRect(const DrawContext &context, const ObjectRecord &record)
+Renderer::ObjectBox Renderer::saveRectBox(const DrawContext &draw, const ObjectRecord &record) const
 {
-    const ObjectBox area = saveRectBox(context, record);
-    canvas->restoreRect(area.x1, area.y1, area.x2, area.y2);
+    return boxAt(draw, record.saveRect(0), record.saveRect(1), record.saveRect(2), record.saveRect(3));
 }
 
-// Orders the corners of a touch rectangle and keeps it on the maps: nothing
-// when its right or bottom edge lies outside the frame, cut at the left and
-// top edges.
-bool ProjectClass::touchBox(int x1, int y1, int x2, int y2, ObjectBox *box) const
+void Renderer::restoreSaveRect(const DrawContext &draw, const ObjectRecord &record)
 {
-    *box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-    if (box->x2 >= panelWidth || box->y2 >= panelHeight || box->x2 < 0 || box->y2 < 0)
-        return false;
-    box->x1 = std::max(box->x1, 0);
-    box->y1 = std::max(box->y1, 0);
-    return true;
+    const ObjectBox area = saveRectBox(draw, record);
+    context.canvas.restoreRect(area.x1, area.y1, area.x2, area.y2);
 }
 
-void ProjectClass::fillTouchMap(std::vector<uint16_t> &map, const ObjectBox &box, uint16_t id)
+void Renderer::registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_t releaseId)
 {
-    for (int y = box.y1; y <= box.y2; ++y) {
-        const auto row = map.begin() + ptrdiff_t(y) * panelWidth;
-        std::fill(row + box.x1, row + box.x2 + 1, id);
-    }
+    touch.registerTouchArea(box.x1, box.y1, box.x2, box.y2, pressId, releaseId);
 }
 
-void ProjectClass::registerTouchArea(int x1, int y1, int x2, int y2, uint16_t pressId, uint16_t releaseId)
-{
-    ObjectBox box;
-    if (!touchBox(x1, y1, x2, y2, &box))
-        return;
-    if (pressId != 0)
-        fillTouchMap(hitMap, box, pressId);
-    if (releaseId != 0)
-        fillTouchMap(releaseMap, box, releaseId);
-    hitMap[0] = 0;   // pixel (0, 0) never touches anything
-    releaseMap[0] = 0;
-}
-
-void ProjectClass::clearTouchIds(uint16_t id)
-{
-    if (id != 0) {
-        std::replace(hitMap.begin(), hitMap.end(), id, uint16_t(0));
-        std::replace(releaseMap.begin(), releaseMap.end(), id, uint16_t(0));
-        return;
-    }
-    std::fill(hitMap.begin(), hitMap.end(), uint16_t(0));
-    std::fill(releaseMap.begin(), releaseMap.end(), uint16_t(0));
-    std::fill(systemBlock->data() + SystemAddress::pressedBits, systemBlock->data() + SystemAddress::entryText,
-              uint8_t(0));   // pressedBits and lockBits
-}
-
-void ProjectClass::clearTouchRect(int x1, int y1, int x2, int y2)
-{
-    ObjectBox box;
-    if (!touchBox(x1, y1, x2, y2, &box))
-        return;
-    fillTouchMap(hitMap, box, 0);
-    fillTouchMap(releaseMap, box, 0);
-}
-
-void ProjectClass::cancelTouch()
-{
-    touchDown = false;
-    touchX = -1;
-    touchY = -1;
-}
-
-void ProjectClass::queueLayerScripts(uint32_t layerIndex)
+void Renderer::queueLayerScripts(uint32_t layerIndex)
 {
     // Script header fields: 0 u16 seenSecond, 2 u16 runFlag, 160 u32
     // triggerKind (3 = once), 168 u8 scriptOptions (bit 2: bound to one
     // layer), 178 u16 scriptLayer.
     constexpr size_t scriptRecordSize = 192;
-    for (int32_t k = 0; k < scriptCount; ++k) {
-        uint8_t *script = reinterpret_cast<uint8_t *>(scriptTable.data()) + size_t(k) * scriptRecordSize;
+    for (int32_t k = 0; k < context.scriptCount; ++k) {
+        uint8_t *script = reinterpret_cast<uint8_t *>(context.scriptTable.data()) + size_t(k) * scriptRecordSize;
         const uint32_t triggerKind = qFromLittleEndian<uint32_t>(script + 160);
         const uint16_t runFlag = qFromLittleEndian<uint16_t>(script + 2);
         if (triggerKind == 3 && runFlag != 0)
@@ -615,7 +580,7 @@ void ProjectClass::queueLayerScripts(uint32_t layerIndex)
         if (!global && qFromLittleEndian<uint16_t>(script + 178) != layerIndex)
             continue;
         qToLittleEndian<uint16_t>(0, script);
-        redrawQueue.append({RequestType::script, 0, 0, uint32_t(k), 0, 0});
+        context.redrawQueue.append({RequestType::script, 0, 0, uint32_t(k), 0, 0});
     }
 }
 

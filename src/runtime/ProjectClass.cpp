@@ -1,6 +1,7 @@
 #include "runtime/ProjectClass.h"
 
-#include <QTimer>
+#include "package/BlockCodec.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,7 +17,7 @@ constexpr int progressY = 26;
 constexpr size_t maxPreloadFonts = 256;
 constexpr size_t maxPreloadPictures = 2047;         // slot 2047 is the on-demand scratch slot
 constexpr int progressNameWidth = 31;               // preload names are padded to this [characters]
-constexpr int maxPanelSide = 8192;                  // [px]; larger frames cannot be genuine
+constexpr int32_t bytesPerPixel = 4;
 
 // The fixed status figures: utilisation, temperature and the storage areas.
 constexpr uint32_t utilisationTenthsValue = 5;
@@ -52,114 +53,120 @@ QByteArray paddedName(const QByteArray &name)
     return name.leftJustified(progressNameWidth, ' ', true);
 }
 
+QString errorTitle()
+{
+    return QStringLiteral("VELAPlay Error");
+}
+
+bool panelSizeAllowed(const PanelSettings &settings)
+{
+    const int64_t width = settings.panelWidth(), height = settings.panelHeight();
+    return width >= 1 && width <= maxPanelSide && height >= 1 && height <= maxPanelSide
+        && width * height <= maxPanelPixels;
+}
+
 } // namespace
 
-ProjectClass::ProjectClass(PanelHost *host, const QImage *devicePicture, const HostClock *clock,
-                           Drive drive, const QString &packagePath)
-    : host(host), devicePicture(devicePicture), clock(clock), drive(drive)
+ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize,
+                           const QByteArray &package)
+    : host(host), clock(clock), devicePictureSize(devicePictureSize)
 {
-    const PackageStatus status = archive.readPackage(packagePath);
+    const QByteArray unpacked = BlockCodec::unpackBlock(package);
+    const PackageStatus status = unpacked.isEmpty() ? PackageStatus::NotFound : archive.parse(unpacked);
     if (status != PackageStatus::Loaded) {
         const QString text = packageStatusText(status);
         if (!text.isEmpty())
-            host->reportError(QStringLiteral("VELAPlay Error"), text);
+            host->reportError(errorTitle(), text);
         return;
     }
     const MemberView member = findMember(QStringLiteral("settings.dat"));
-    PanelSettings firstRead;
-    if (!firstRead.load(member.data, member.size))
+    PanelSettings settings;
+    if (!settings.load(member.data, member.size))
         return;
-    const DeviceModel model = chooseModel(firstRead);
+    // Checked before the window shows: a frame that no panel has, or that
+    // memory cannot hold, is a broken package.
+    if (!panelSizeAllowed(settings)) {
+        host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
+        return;
+    }
+    const DeviceModel model = chooseModel(settings);
     if (model.modelIndex >= 0)
         host->setWindowTitle(model.title);
-    displayOffsetX = model.displayOffsetX;
-    displayOffsetY = model.displayOffsetY;
-    host->showWindow(placeWindow(host->availableArea(), devicePicture->size()));
+    offsetX = model.displayOffsetX;
+    offsetY = model.displayOffsetY;
+    host->showWindow(placeWindow(host->availableArea(), devicePictureSize));
     packageLoaded = true;
 }
 
-ProjectClass::~ProjectClass()
-{
-    if (schedulerThread)
-        shutdown();
-}
-
-bool ProjectClass::readSettings()
-{
-    const MemberView member = findMember(QStringLiteral("settings.dat"));
-    if (!settings.load(member.data, member.size))
-        return false;
-    if (settings.panelWidth() < 1 || settings.panelWidth() > maxPanelSide
-        || settings.panelHeight() < 1 || settings.panelHeight() > maxPanelSide) {
-        host->reportError(QStringLiteral("VELAPlay Error"), packageStatusText(PackageStatus::Broken));
-        return false;
-    }
-    panelWidth = int32_t(settings.panelWidth());
-    panelHeight = int32_t(settings.panelHeight());
-    bytesPerPixel = 4;
-    currentLayer = 0;
-    grantedAccessLevel = 0;
-    return true;
-}
+ProjectClass::~ProjectClass() = default;
 
 void ProjectClass::start()
 {
-    systemBlock = std::make_unique<SystemBlock>();
-    if (!readSettings())
+    if (!packageLoaded || running())
         return;
-    const size_t pixels = size_t(panelWidth) * size_t(panelHeight);
-    hitMap.assign(pixels, 0);
-    releaseMap.assign(pixels, 0);
+    if (!buildPanel())
+        return;
+    PanelContext &panel = *context_;
+    host->createView(&frame, QPoint(offsetX, offsetY), zoomedSize());
+    panel.canvas.clear(startColour);
 
-    canvas = std::make_unique<PanelCanvas>(uint32_t(panelWidth), uint32_t(panelHeight), systemBlock->data());
-    frameImage = QImage(reinterpret_cast<uchar *>(canvas->frameBuffer()), panelWidth, panelHeight,
-                        panelWidth * bytesPerPixel, QImage::Format_RGB32);
-    host->createView(&frameImage, QPoint(displayOffsetX, displayOffsetY), zoomedSize());
-    canvas->clear(startColour);
-
-    loadFont(archive, QString::fromLatin1(systemFontPath), &systemFont);
-    canvas->font = &systemFont;
+    loadFont(archive, QString::fromLatin1(systemFontPath), &panel.systemFont);
+    panel.canvas.font = &panel.systemFont;
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
-    fontTable.assign(fontSlotCount, PanelFont());
-    pictureTable = std::make_unique<PictureTable>();
     preload();
     countMembers();
     loadScreenDefinitions();
-
-    loadBackground(archive, settings.backgroundNumber(), settings.backgroundCount(), &backgroundPicture);
-
-    constexpr int scriptRecordSize = 192;
-    scriptTable = readPackedMember(QStringLiteral("script.dat"));
-    scriptCount = scriptTable.size() / scriptRecordSize;
-    scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
-    drawProgress(progressX, progressY, "Script definitions ");
+    loadBackground(archive, panel.settings.backgroundNumber(), panel.settings.backgroundCount(),
+                   &panel.backgroundPicture);
+    loadScripts();
+    drawProgress(progressX, progressY, "Alarming definitions ");
 
     writeDatapointFigures();
     drawProgress(progressX, progressY, "Created Datapoints                   ");
     drawProgress(progressX, progressY, "Created Schedules                   ");
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
-    systemBlock->setClock(clock->localNow());
-    projectReady = true;
+    panel.systemBlock.setClock(clock->localNow());
+    panel.projectReady = true;
 
     drawProgress(progressX, progressY, "Starting LON FT                          ");
     drawProgress(progressX, progressY, "Starting LON IP                          ");
     drawProgress(progressX, progressY, "Running VelaPanel Screens                 ");
 
-    if (drive == Drive::Threaded) {
-        schedulerThread = new VELAThread(this, this, &scheduler);
-        schedulerThread->start(QThread::InheritPriority);
-    } else {
-        scheduler.reset();
-    }
+    scheduler.reset();
     createPanelTasks();
-    redrawQueue.post(settings.startScreen(), DrawMode::full);
+    panel.redrawQueue.post(panel.settings.startScreen(), DrawMode::full);
     copySettingsToSystemBlock();
+}
+
+// The settings block (read again, as the constructor did), the context with
+// its system block, canvas and tables, the touch maps and the renderer.
+bool ProjectClass::buildPanel()
+{
+    const MemberView member = findMember(QStringLiteral("settings.dat"));
+    PanelSettings settings;
+    if (!settings.load(member.data, member.size))
+        return false;
+    try {
+        context_ = std::make_unique<PanelContext>(archive, *clock, settings);
+        touch_ = std::make_unique<TouchMaps>(context_->systemBlock, context_->panelWidth, context_->panelHeight);
+    } catch (const std::bad_alloc &) {
+        touch_.reset();
+        context_.reset();
+        host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
+        return false;
+    }
+    renderer_ = std::make_unique<Renderer>(*context_, *touch_);
+    context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
+    frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
+                   context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
+    return true;
 }
 
 void ProjectClass::preload()
 {
+    PanelContext &panel = *context_;
     const MemberView list = findMember(QStringLiteral("preload.dat"));
     if (!list.found() || list.size < 12)
         return;
@@ -171,51 +178,65 @@ void ProjectClass::preload()
     for (uint32_t i = 0; i < counts[0] && !names.atEnd(); ++i) {
         const QByteArray name = names.next();
         if (i < maxPreloadFonts
-            && loadFontSlot(archive, QString::fromLatin1(name), systemFont, &fontTable[i]))
+            && loadFontSlot(archive, QString::fromLatin1(name), panel.systemFont, &panel.fontTable[i]))
             drawProgress(progressX, progressY, paddedName(name).constData());
     }
     for (uint32_t i = 0; i < counts[1] && !names.atEnd(); ++i) {
         const QByteArray name = names.next();
         if (i >= maxPreloadPictures)
             continue;
-        loadPicture(archive, QString::fromLatin1(name), &(*pictureTable)[i]);
+        loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[i]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
 }
 
 void ProjectClass::loadScreenDefinitions()
 {
-    stringTable = readPackedMember(QStringLiteral("strings.dat"));
-    stringCount = int32_t(stringTable.count('\0'));
+    PanelContext &panel = *context_;
+    panel.stringTable = readPackedMember(QStringLiteral("strings.dat"));
+    panel.stringCount = int32_t(panel.stringTable.count('\0'));
     drawProgress(progressX, progressY, "String definitions");
-    objectTable = readPackedMember(QStringLiteral("objects.dat"));
+    panel.objectTable = readPackedMember(QStringLiteral("objects.dat"));
     drawProgress(progressX, progressY, "Object definitions");
-    layerTable = readMember(QStringLiteral("layers.dat"));
-    lastLayer = int32_t(lastLayerFor(size_t(layerTable.size())));
+    panel.layerTable = readMember(QStringLiteral("layers.dat"));
+    panel.lastLayer = int32_t(lastLayerFor(size_t(panel.layerTable.size())));
     drawProgress(progressX, progressY, "Layer definitions ");
+}
+
+void ProjectClass::loadScripts()
+{
+    PanelContext &panel = *context_;
+    constexpr int scriptRecordSize = 192;
+    panel.scriptTable = readPackedMember(QStringLiteral("script.dat"));
+    panel.scriptCount = panel.scriptTable.size() / scriptRecordSize;
+    panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
+    drawProgress(progressX, progressY, "Script definitions ");
 }
 
 void ProjectClass::countMembers()
 {
+    PanelContext &panel = *context_;
     for (const QString &name : archive.memberNames) {
         if (name.contains(QLatin1String(".qvp")))
-            ++pictureFileCount;
+            ++panel.pictureFileCount;
         else if (name.contains(QLatin1String(".qvf")))
-            ++fontFileCount;
+            ++panel.fontFileCount;
         else if (name.contains(QLatin1String(".tsc")))
-            ++saverFileCount;
+            ++panel.saverFileCount;
     }
 }
 
 void ProjectClass::writeDatapointFigures()
 {
-    systemBlock->setU32(SystemAddress::settingsCopy516, settings.u32(516));
-    systemBlock->setU32(SystemAddress::settingsCopy520, settings.u32(520));
+    const PanelSettings &settings = context_->settings;
+    SystemBlock &block = context_->systemBlock;
+    block.setU32(SystemAddress::settingsCopy516, settings.u32(516));
+    block.setU32(SystemAddress::settingsCopy520, settings.u32(520));
     const bool lonFt = settings.protocolFlags() & ProtocolFlag::lonFt;
     const char *transceiver = lonFt ? "FTT-10A" : "ETHERNET PHY";
-    systemBlock->setText(SystemAddress::transceiverName, transceiver, 12);
-    systemBlock->setU8(SystemAddress::settingsCopy2568, settings.u8(2568));
-    systemBlock->setU8(SystemAddress::settingsCopy2696, settings.u8(2696));
+    block.setText(SystemAddress::transceiverName, transceiver, 12);
+    block.setU8(SystemAddress::settingsCopy2568, settings.u8(2568));
+    block.setU8(SystemAddress::settingsCopy2696, settings.u8(2696));
 }
 
 void ProjectClass::createPanelTasks()
@@ -226,7 +247,7 @@ void ProjectClass::createPanelTasks()
     setTaskTiming(tickTaskHandle, 1000, 1000);
     redrawTaskHandle = createTask(3, 128, false);
     setTaskTiming(redrawTaskHandle, 150, 150);
-    if (projectReady) {
+    if (context_->projectReady) {
         periodicTaskHandle = createTask(4, 80, false);
         delayedTaskHandle = createTask(7, 160, true);
     }
@@ -234,7 +255,8 @@ void ProjectClass::createPanelTasks()
 
 void ProjectClass::copySettingsToSystemBlock()
 {
-    SystemBlock &block = *systemBlock;
+    const PanelSettings &settings = context_->settings;
+    SystemBlock &block = context_->systemBlock;
     block.setU32(SystemAddress::selectedBackground, settings.backgroundNumber());
     block.setU32(SystemAddress::settingsCopy60, settings.u32(60));
     block.setU32(SystemAddress::settingsCopy56, settings.u32(56));
@@ -248,83 +270,39 @@ void ProjectClass::copySettingsToSystemBlock()
         block.setU32(SystemAddress::storageFigures + 4 * k, storageFigureValues[k]);
 }
 
-int32_t ProjectClass::createTask(int32_t type, int32_t priority, bool accumulate)
-{
-    const int32_t handle = scheduler.createTask(type, priority, accumulate);
-    if (!timerStarted && drive == Drive::Threaded) {
-        sysTimer = new QTimer(this);
-        connect(sysTimer, SIGNAL(timeout()), this, SLOT(s_sysThread()));
-        sysTimer->setInterval(TaskScheduler::tickMs);
-        sysTimer->setSingleShot(false);
-        sysTimer->start();
-        timerStarted = true;
-    }
-    return handle;
-}
-
 void ProjectClass::runTask(int32_t taskType)
 {
     // Each panel task's handler is added here by its subsystem; a task whose
     // handler is not built yet runs nothing.
+    if (!running())
+        return;
     switch (taskType) {
     case 3:
-        runRedrawQueue();
+        renderer_->runRedrawQueue();
         break;
     default:
         break;
     }
 }
 
-void ProjectClass::s_sysThread()
-{
-    scheduler.timerTick();
-}
-
 void ProjectClass::shutdown()
 {
-    scheduler.stopRequest = true;
-    delete sysTimer;
-    sysTimer = nullptr;
-    timerStarted = false;
-    if (schedulerThread) {
-        while (scheduler.stopRequest && schedulerThread->isRunning())
-            QThread::msleep(10);
-        schedulerThread->wait();
-        delete schedulerThread;
-        schedulerThread = nullptr;
-    }
-    pictureTable.reset();
-    fontTable.clear();
-    systemFont = PanelFont();
-    backgroundPicture = PanelPicture();
-    hitMap = {};
-    releaseMap = {};
-    scriptCommands.clear();
-    scriptTable.clear();
-    redrawQueue.clear();
-    conditionList.clear();
-    layerTable.clear();
-    objectTable.clear();
-    stringTable.clear();
-    frameImage = QImage();    // before the canvas frees the buffer it wraps
-    canvas.reset();
-    systemBlock.reset();
-}
-
-void ProjectClass::requestViewUpdate()
-{
-    host->requestViewUpdate();
+    scheduler.reset();
+    renderer_.reset();
+    touch_.reset();
+    frame = QImage();    // before the canvas frees the buffer it wraps
+    context_.reset();
 }
 
 void ProjectClass::drawProgress(int x, int y, const char *text)
 {
-    canvas->drawText(x, y, text);
-    requestViewUpdate();
+    context_->canvas.drawText(x, y, text);
+    host->requestViewUpdate();
 }
 
 QSize ProjectClass::zoomedSize() const
 {
-    return QSize(int(devicePicture->width() * zoomFactor), int(devicePicture->height() * zoomFactor));
+    return QSize(int(devicePictureSize.width() * zoom), int(devicePictureSize.height() * zoom));
 }
 
 void ProjectClass::zoomIn()
@@ -332,29 +310,29 @@ void ProjectClass::zoomIn()
     const double steps[] = {0.5, 1, 2, 4};
     const double below[] = {0.5, 1, 2, 4.5};
     for (int k = 0; k < 4; ++k)
-        if (zoomFactor < below[k]) {
+        if (zoom < below[k]) {
             applyZoom(steps[k]);
             return;
         }
-    applyZoom(zoomFactor);
+    applyZoom(zoom);
 }
 
 void ProjectClass::zoomOut()
 {
     const double steps[] = {2, 1, 0.5, 0.25};
     for (double step : steps)
-        if (zoomFactor > step) {
+        if (zoom > step) {
             applyZoom(step);
             return;
         }
-    applyZoom(zoomFactor);
+    applyZoom(zoom);
 }
 
-void ProjectClass::applyZoom(double zoom)
+void ProjectClass::applyZoom(double newZoom)
 {
-    zoomFactor = zoom;
+    zoom = newZoom;
     // The view's own zoom stays within 0.25 .. 4.
-    host->resizeView(zoomedSize(), zoomFactor < 0.2 ? 0.25 : std::min(zoomFactor, 4.0));
+    host->resizeView(zoomedSize(), zoom < 0.2 ? 0.25 : std::min(zoom, 4.0));
 }
 
 } // namespace vela

@@ -1,209 +1,121 @@
-// The panel runtime: one object that owns the whole simulated panel (member
-// table, settings, system block, canvas, fonts, pictures, tasks). The host
-// program constructs it, starts it, drives it and shuts it down; the
-// subsystems add their members and operations here.
+// The panel runtime: the façade that composes the panel's units. It reads
+// the package and the settings block (construction), builds the context and
+// the units and loads the project in a fixed order (start), dispatches the
+// task types to their units, and releases everything again (shutdown). The
+// host gives it the package bytes, panel-pixel touches and time, and drives
+// timerTick and runPass; it never creates a thread or a timer itself.
 #pragma once
 
-#include "data/SystemBlock.h"
-#include "graphics/PanelCanvas.h"
-#include "graphics/PanelFont.h"
-#include "graphics/PanelPicture.h"
-#include "graphics/RedrawQueue.h"
-#include "package/ScreenRecords.h"
-#include "data/Conditions.h"
-#include "package/PanelSettings.h"
-#include "package/ProjectArchive.h"
 #include "data/HostClock.h"
+#include "graphics/PanelContext.h"
+#include "graphics/Renderer.h"
+#include "package/ProjectArchive.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
+#include "touch/TouchMaps.h"
 
+#include <QByteArray>
 #include <QImage>
-#include <QObject>
-#include <atomic>
+#include <QSize>
 #include <memory>
-#include <vector>
-
-class QMouseEvent;
-class QTimer;
 
 namespace vela {
 
 // The package the player carries in its resources.
 extern const char defaultPackagePath[];   // ":/vela/resources/VELAPlay.dat"
 
-class ProjectClass : public QObject, public TaskRunner {
-    Q_OBJECT
+// The largest frame a package may ask for [pixels]: its buffers (frame and
+// save buffer 4 bytes, the two touch maps 2 bytes per pixel) stay below
+// 50 MB. The largest real panel is 1024 x 768.
+constexpr int64_t maxPanelPixels = 4 << 20;
+constexpr int32_t maxPanelSide = 8192;   // [px]
 
+class ProjectClass : public TaskRunner {
 public:
-    // Threaded: start() runs the worker thread and the 10 ms timer, as the
-    // desktop player needs. Lockstep: the caller drives timerTick() and
-    // runPass() itself (headless runs and tests).
-    enum class Drive { Threaded, Lockstep };
-
-    // Reads the package and the settings block, titles, places and shows the
-    // window through the host. Never throws; isReady() tells the result.
-    ProjectClass(PanelHost *host, const QImage *devicePicture, const HostClock *clock,
-                 Drive drive = Drive::Threaded, const QString &packagePath = QString::fromLatin1(defaultPackagePath));
+    // Reads the package (`package` holds the packed block as the host read
+    // it; a null array means the file could not be read) and the settings
+    // block, then titles, places and shows the window through the host.
+    // Never throws; isReady() tells the result.
+    ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize, const QByteArray &package);
     ~ProjectClass() override;
 
     bool isReady() const { return packageLoaded; }
+    // Builds the panel and creates its tasks. A frame too large for memory
+    // is a broken package: then running() stays false.
     void start();
+    bool running() const { return context_ != nullptr; }
+    // Releases what start built. The host stops driving first (the worker
+    // thread has ended).
     void shutdown();
     void zoomIn();
     void zoomOut();
+    double zoomFactor() const { return zoom; }
+    int32_t displayOffsetX() const { return offsetX; }   // [px, unzoomed]
+    int32_t displayOffsetY() const { return offsetY; }
+
+    // Driving: every 10 ms of panel time, timerTick() (the system timer) and
+    // then runPass() (the worker). runPass returns false once requestStop()
+    // was called, and clears the request.
+    void timerTick() { scheduler.timerTick(); }
+    bool runPass() { return scheduler.runPass(*this); }
+    void requestStop() { scheduler.stopRequest = true; }
+    void runTask(int32_t taskType) override;
 
     // Member access (the member table's own operations).
     MemberView findMember(const QString &name) const { return archive.findMember(name); }
     QByteArray readPackedMember(const QString &name) const { return archive.readPackedMember(name); }
     QByteArray readMember(const QString &name) const { return archive.readMember(name); }
 
-    // Tasks. createTask also starts the 10 ms system timer on its first call
-    // when the runtime drives itself.
-    int32_t createTask(int32_t type, int32_t priority, bool accumulate);
+    // Tasks.
+    int32_t createTask(int32_t type, int32_t priority, bool accumulate)
+    {
+        return scheduler.createTask(type, priority, accumulate);
+    }
     void setTaskTiming(int32_t handle, int32_t countdown, int32_t period) { scheduler.setTaskTiming(handle, countdown, period); }
     void stopTask(int32_t handle) { scheduler.stopTask(handle); }
-    // Lockstep driving: every 10 ms of panel time, timerTick() then runPass().
-    void timerTick() { scheduler.timerTick(); }
-    bool runPass() { return scheduler.runPass(*this); }
-    void runTask(int32_t taskType) override;
+    TaskSlot taskSlot(int index) const { return scheduler.slot(index); }
+    int taskCount() const { return scheduler.taskCount(); }
 
-    void requestViewUpdate();
+    // The units, from start to shutdown (only while running()).
+    PanelContext &context() { return *context_; }
+    Renderer &renderer() { return *renderer_; }
+    TouchMaps &touch() { return *touch_; }
+    // The frame buffer as an image, without a copy.
+    const QImage &frameImage() const { return frame; }
 
-    // The renderer. Modes: an object index, DrawMode::refresh, or a full mode.
-    void drawLayer(uint32_t layerIndex, uint32_t mode);
-    void registerTouchArea(int x1, int y1, int x2, int y2, uint16_t pressId, uint16_t releaseId);
-    void clearTouchIds(uint16_t id);
-    void clearTouchRect(int x1, int y1, int x2, int y2);
-    void cancelTouch();
-    // The redraw task's body, and the script entries of a full draw.
-    void runRedrawQueue();
-    void queueLayerScripts(uint32_t layerIndex);
-    // Bounded views of the screen definitions.
-    ScreenTables screenTables();
-    // The text a value display or system text object shows.
-    std::string objectText(const ObjectRecord &record);
-
-    // Draws one start-up progress line with the system font.
+private:
+    bool buildPanel();
+    void preload();
+    void countMembers();
+    void loadScreenDefinitions();
+    void loadScripts();
+    void writeDatapointFigures();
+    void createPanelTasks();
+    void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
+    QSize zoomedSize() const;
+    void applyZoom(double newZoom);
 
-public slots:
-    void s_sysThread();
-    void s_touchPressed(QMouseEvent *event);
-    void s_touchReleased(QMouseEvent *event);
-    void s_touchMoved(QMouseEvent *event);
-
-public:
     PanelHost *host;
-    const QImage *devicePicture;
     const HostClock *clock;
-    Drive drive;
-
-    // Construction.
+    const QSize devicePictureSize;
     ProjectArchive archive;           // memberNames, memberData, memberCount
     bool packageLoaded = false;
-    double zoomFactor = 1.0;
-    int32_t displayOffsetX = 0;       // frame buffer position in the device picture [px, unzoomed]
-    int32_t displayOffsetY = 0;
+    double zoom = 1.0;                // zoomFactor
+    int32_t offsetX = 0;              // displayOffsetX, displayOffsetY [px, unzoomed]
+    int32_t offsetY = 0;
 
-    // Start-up.
-    std::unique_ptr<SystemBlock> systemBlock;
-    PanelSettings settings;
-    int32_t panelWidth = 0;
-    int32_t panelHeight = 0;
-    int32_t bytesPerPixel = 4;
-    int32_t currentLayer = 0;
-    int32_t grantedAccessLevel = 0;
-    std::vector<uint16_t> hitMap;     // touch identifier per panel pixel
-    std::vector<uint16_t> releaseMap;
-    std::unique_ptr<PanelCanvas> canvas;
-    QImage frameImage;                // over the canvas frame buffer, no copy
-    PanelFont systemFont;
-    std::vector<PanelFont> fontTable;          // 256 slots
-    std::unique_ptr<PictureTable> pictureTable;   // 2048 slots
-    PanelPicture backgroundPicture;
-    int32_t pictureFileCount = 0;
-    int32_t fontFileCount = 0;
-    int32_t saverFileCount = 0;
-    bool projectReady = false;
-
-    // Screen definitions and what the renderer keeps.
-    QByteArray stringTable;
-    int32_t stringCount = 0;
-    QByteArray objectTable;
-    QByteArray layerTable;
-    int32_t lastLayer = 0;
-    QByteArray scriptTable;
-    int32_t scriptCount = 0;
-    QByteArray scriptCommands;
-    RedrawQueue redrawQueue;
-    ConditionList conditionList;
-    uint8_t popupShown = 0;
-    int32_t sampleX = 0;              // the touch task's last touch point [panel px]
-    int32_t sampleY = 0;
-
-    // Scheduler.
     TaskScheduler scheduler;
-    QTimer *sysTimer = nullptr;
-    bool timerStarted = false;
-    VELAThread *schedulerThread = nullptr;
     int32_t touchTaskHandle = -1;
     int32_t tickTaskHandle = -1;
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
-    int32_t scheduleTaskHandle = -1;
     int32_t delayedTaskHandle = -1;
-    int32_t samplingTaskHandle = -1;
 
-    // Touch state, written on the GUI thread, read by the touch task.
-    std::atomic<bool> touchDown{false};
-    std::atomic<int32_t> touchX{0};
-    std::atomic<int32_t> touchY{0};
-
-private:
-    struct DrawContext;
-    struct ObjectBox {
-        int x1, y1, x2, y2;   // absolute corners [panel px]
-    };
-    struct ObjectStep {
-        uint32_t records;     // records the object takes (an animation owns its children)
-        bool stop;            // the layer loop ends here
-    };
-    void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
-    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
-    void clearFrame(const LayerRecord &layer);
-    void centrePopup(const LayerRecord &layer);
-    void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
-    void drawRange(uint32_t layer, uint32_t first, uint32_t last);
-    void drawObjects(const DrawContext &context);
-    ObjectStep drawObject(const DrawContext &context, uint32_t i);
-    bool drawByType(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
-                    bool shown);
-    void drawShape(const ObjectRecord &record, const ObjectBox &box, uint8_t style);
-    void setTextLayout(const ObjectRecord &record);
-    void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
-    void drawValueDisplay(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
-    void drawClockObject(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
-    bool regionControl(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box);
-    void drawAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
-                       bool shown);
-    void appendAnimationCopy(const ObjectRecord &record);
-    void stepAnimation(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
-    void drawAnimationFrame(const DrawContext &context, const ObjectRecord &record, const ObjectBox &box,
-                            uint32_t i, uint32_t frame);
-    ObjectBox saveRectBox(const DrawContext &context, const ObjectRecord &record) const;
-    void restoreSaveRect(const DrawContext &context, const ObjectRecord &record);
-    bool touchBox(int x1, int y1, int x2, int y2, ObjectBox *box) const;
-    void fillTouchMap(std::vector<uint16_t> &map, const ObjectBox &box, uint16_t id);
-
-    void loadScreenDefinitions();
-    bool readSettings();
-    void preload();
-    void countMembers();
-    void createPanelTasks();
-    void writeDatapointFigures();
-    void copySettingsToSystemBlock();
-    QSize zoomedSize() const;
-    void applyZoom(double zoom);
+    std::unique_ptr<PanelContext> context_;
+    std::unique_ptr<TouchMaps> touch_;
+    std::unique_ptr<Renderer> renderer_;
+    QImage frame;                     // frameImage, over the canvas frame buffer
 };
 
 } // namespace vela

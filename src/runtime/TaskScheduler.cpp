@@ -85,13 +85,13 @@ bool TaskScheduler::runPass(TaskRunner &runner)
     int dueCount = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (stopRequest.exchange(false))
+            return false;
         if (taskCount_ < 1)
-            return !stopRequest;
+            return true;
         for (int k = 0; k < taskCount_; ++k)
             if (slots_[size_t(k)].effectivePriority != 0)
                 due[size_t(dueCount++)] = k;
-        if (stopRequest)
-            return false;
         if (dueCount == 0)
             return true;
         // Stable exchange sort, ascending: neighbours swap only when the left
@@ -126,20 +126,6 @@ TaskSlot TaskScheduler::slot(int index) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     return index >= 0 && index < slotCount ? slots_[size_t(index)] : TaskSlot{};
-}
-
-VELAThread::VELAThread(QObject *parent, TaskRunner *runner, TaskScheduler *scheduler)
-    : QThread(parent), runner_(runner), scheduler_(scheduler)
-{
-    scheduler_->reset();
-}
-
-void VELAThread::run()
-{
-    do
-        msleep(TaskScheduler::tickMs);
-    while (scheduler_->runPass(*runner_));
-    scheduler_->stopRequest = false;   // the hand-shake: shutdown waits for this
 }
 
 } // namespace vela

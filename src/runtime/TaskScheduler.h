@@ -2,11 +2,10 @@
 // system timer only counts down and marks tasks due (timerTick); the worker
 // runs the due tasks one at a time, highest effective priority first
 // (runPass). The desktop player calls timerTick from a QTimer on the GUI
-// thread and runPass from VELAThread; the headless runner and the tests call
-// them in lockstep.
+// thread and runPass from its worker thread (src/app/PanelDriver.h); the
+// headless runner and the tests call them in lockstep.
 #pragma once
 
-#include <QThread>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -57,13 +56,14 @@ public:
     // One 10 ms sweep of the timer over every created slot.
     void timerTick();
     // One worker pass: collect the due tasks, sort them, run them through
-    // `runner`. Returns false when the worker must leave (stop request).
+    // `runner`. Returns false, and clears the request, when the worker must
+    // leave (stop request); a pass that has begun running tasks ends first.
     bool runPass(TaskRunner &runner);
 
     int taskCount() const { return taskCount_; }
     TaskSlot slot(int index) const;
 
-    // Set by the GUI thread at shutdown, cleared by the worker as it leaves.
+    // Set by the GUI thread at shutdown, cleared by the pass that sees it.
     std::atomic<bool> stopRequest{false};
 
 private:
@@ -76,19 +76,6 @@ private:
     mutable std::mutex lock_;
     std::array<TaskSlot, slotCount> slots_{};
     int taskCount_ = 0;
-};
-
-// The worker thread: sleeps 10 ms, runs a pass, until the stop request.
-class VELAThread : public QThread {
-public:
-    VELAThread(QObject *parent, TaskRunner *runner, TaskScheduler *scheduler);
-
-protected:
-    void run() override;
-
-private:
-    TaskRunner *runner_;
-    TaskScheduler *scheduler_;
 };
 
 } // namespace vela

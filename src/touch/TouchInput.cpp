@@ -1,10 +1,5 @@
-// The touch input path: the view's mouse signals become the shared touch
-// state (touchDown, touchX, touchY) that the touch task samples.
+// The touch input path: a position on the panel view becomes a panel pixel.
 #include "touch/TouchInput.h"
-
-#include "runtime/ProjectClass.h"
-
-#include <QMouseEvent>
 
 namespace vela {
 
@@ -22,35 +17,6 @@ bool convertTouchPosition(const QPoint &viewPosition, double zoom, int32_t displ
         return false;
     *panelPosition = QPoint(int((vx - left) / zoom), int((vy - top) / zoom));
     return true;
-}
-
-void ProjectClass::s_touchPressed(QMouseEvent *event)
-{
-    QPoint position;
-    if (event->button() != Qt::LeftButton
-        || !convertTouchPosition(event->pos(), zoomFactor, displayOffsetX, displayOffsetY,
-                                 panelWidth, panelHeight, &position))
-        return;
-    touchDown = true;
-    touchX = position.x();
-    touchY = position.y();
-}
-
-void ProjectClass::s_touchMoved(QMouseEvent *event)
-{
-    QPoint position;
-    if (event->buttons() != Qt::LeftButton
-        || !convertTouchPosition(event->pos(), zoomFactor, displayOffsetX, displayOffsetY,
-                                 panelWidth, panelHeight, &position))
-        return;
-    touchX = position.x();
-    touchY = position.y();
-}
-
-void ProjectClass::s_touchReleased(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        touchDown = false;
 }
 
 } // namespace vela

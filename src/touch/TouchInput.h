@@ -1,5 +1,5 @@
 // The touch input path: from a mouse position on the panel view to a panel
-// pixel. The three touch slots of ProjectClass use it.
+// pixel. The view's touch slots use it with the zoom and offset it paints with.
 #pragma once
 
 #include <QPoint>

@@ -2,58 +2,82 @@
 #include "package/BlockCodec.h"
 #include "touch/TouchInput.h"
 
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
 using namespace vela;
 
 TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
 {
-    EXPECT_FALSE(std::make_unique<ProjectClass>(&host, &devicePicture, &clock, ProjectClass::Drive::Lockstep,
-                                                dir.filePath("missing.dat"))->isReady());
-    EXPECT_EQ(host.errors, QStringList({"VELAPlay Error: Project file not found!"}));
+    for (const QByteArray &unreadable : {QByteArray(), QByteArray("QVO")}) {
+        const auto missing = makeFromBlock(unreadable);
+        EXPECT_FALSE(missing->ready());
+        EXPECT_EQ(missing->host.errors, QStringList({"VELAPlay Error: Project file not found!"}));
+    }
 
-    host.errors.clear();
     QByteArray archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[0] = 1;   // wrong magic
-    EXPECT_FALSE(makeFromBlock(BlockCodec::packBlock(archive))->isReady());
-    EXPECT_EQ(host.errors, QStringList({"VELAPlay Error: Project broken!"}));
+    const auto broken = makeFromBlock(BlockCodec::packBlock(archive));
+    EXPECT_FALSE(broken->ready());
+    EXPECT_EQ(broken->host.errors, QStringList({"VELAPlay Error: Project broken!"}));
 
-    host.errors.clear();
     archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[archive.size() - 1] = 0;   // end marker
-    EXPECT_FALSE(makeFromBlock(BlockCodec::packBlock(archive))->isReady());
+    std::vector<std::unique_ptr<PanelRun>> silent;
+    silent.push_back(makeFromBlock(BlockCodec::packBlock(archive)));
     for (int size : {5119, 5121})
-        EXPECT_FALSE(make({{"settings.dat", settingsMember(6, 0, size)}})->isReady());
-    EXPECT_FALSE(make({{"other.dat", "x"}})->isReady());
-    EXPECT_TRUE(host.errors.isEmpty());
-    EXPECT_FALSE(host.shown);
+        silent.push_back(make({{"settings.dat", settingsMember(6, 0, size)}}));
+    silent.push_back(make({{"other.dat", "x"}}));
+    for (const auto &panel : silent) {
+        EXPECT_FALSE(panel->ready());
+        EXPECT_TRUE(panel->host.errors.isEmpty());
+        EXPECT_FALSE(panel->host.windowShown);
+    }
+}
+
+// A frame that no panel has, or that memory could not hold, is a broken
+// package before the window shows.
+TEST_F(PanelFixture, PanelSizeIsCheckedBeforeTheWindowShows)
+{
+    struct Case {
+        uint32_t width, height;
+        bool accepted;
+    } cases[] = {{0, 120, false}, {160, 0, false}, {8193, 1, false}, {8192, 8192, false},
+                 {4096, 1025, false}, {4096, 1024, true}, {1, 1, true}, {8192, 512, true}};
+    for (const Case &c : cases) {
+        QByteArray settings = settingsMember();
+        qToLittleEndian<uint32_t>(c.width, settings.data() + SettingsOffset::panelWidth);
+        qToLittleEndian<uint32_t>(c.height, settings.data() + SettingsOffset::panelHeight);
+        const auto panel = make({{"settings.dat", settings}});
+        EXPECT_EQ(panel->ready(), c.accepted) << c.width << " x " << c.height;
+        EXPECT_EQ(panel->host.windowShown, c.accepted);
+        const QStringList expected = c.accepted ? QStringList() : QStringList({"VELAPlay Error: Project broken!"});
+        EXPECT_EQ(panel->host.errors, expected);
+    }
 }
 
 TEST_F(PanelFixture, ConstructionChoosesModelAndPlacesWindow)
 {
-    auto project = make({{"settings.dat", settingsMember(6, 0x40)}});
-    ASSERT_TRUE(project->isReady());
-    EXPECT_EQ(host.title, "VELAPlay - VELA-070 - Test hall");
-    EXPECT_EQ(project->displayOffsetX, 121);
-    EXPECT_EQ(project->displayOffsetY, 120);
-    EXPECT_EQ(host.geometry, QRect(602, 32, 715, 1042));
+    auto panel = make({{"settings.dat", settingsMember(6, 0x40)}});
+    ASSERT_TRUE(panel->ready());
+    EXPECT_EQ(panel->host.windowTitle, "VELAPlay - VELA-070 - Test hall");
+    EXPECT_EQ(panel->project->displayOffsetX(), 121);
+    EXPECT_EQ(panel->project->displayOffsetY(), 120);
+    EXPECT_EQ(panel->host.windowGeometry, QRect(602, 32, 715, 1042));
 
-    host.title = "VELAPlay";
     auto unknown = make({{"settings.dat", settingsMember(5)}});
-    ASSERT_TRUE(unknown->isReady());
-    EXPECT_EQ(host.title, "VELAPlay");
-    EXPECT_EQ(unknown->displayOffsetX, 0);
-    EXPECT_TRUE(host.shown);
+    ASSERT_TRUE(unknown->ready());
+    EXPECT_EQ(unknown->host.windowTitle, "VELAPlay");
+    EXPECT_EQ(unknown->project->displayOffsetX(), 0);
+    EXPECT_TRUE(unknown->host.windowShown);
 }
 
 TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
 {
-    auto project = make({{"settings.dat", settingsMember()}});
-    ASSERT_TRUE(project->isReady());
-    project->start();
-    ASSERT_TRUE(project->canvas);
-    const SystemBlock &block = *project->systemBlock;
+    auto panel = make({{"settings.dat", settingsMember()}});
+    ASSERT_TRUE(panel->start());
+    ProjectClass *project = panel->project.get();
+    const PanelContext &context = project->context();
+    const SystemBlock &block = context.systemBlock;
     EXPECT_EQ(block.u32(SystemAddress::settingsCopy60), 9u) << "replaces the 255 of creation";
     EXPECT_EQ(block.u32(SystemAddress::settingsCopy56), 7u);
     EXPECT_EQ(block.u32(SystemAddress::settingsCopy64), 1u);
@@ -63,31 +87,32 @@ TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
     EXPECT_EQ(block.u32(64200), 1031168u);
     EXPECT_EQ(block.u32(64244), 191u);
     EXPECT_STREQ(reinterpret_cast<const char *>(block.data() + 64444), "ETHERNET PHY");
-    const LocalTime now = clock.localNow();
+    const LocalTime now = panel->clock.localNow();
     EXPECT_EQ(block.u32(SystemAddress::clockYear), uint32_t(now.year));
     EXPECT_EQ(block.u32(SystemAddress::clockMinute), uint32_t(now.minute));
     EXPECT_EQ(block.u32(SystemAddress::clockWeekday), uint32_t(now.weekday));
-    EXPECT_TRUE(project->projectReady);
-    EXPECT_TRUE(project->fontTable[0].isEmpty());
-    EXPECT_FALSE(project->systemFont.isEmpty());
+    EXPECT_TRUE(context.projectReady);
+    EXPECT_TRUE(context.fontTable[0].isEmpty());
+    EXPECT_FALSE(context.systemFont.isEmpty());
 
     // Touch, tick, redraw, periodic and delayed tasks, the timed ones armed.
-    EXPECT_EQ(project->scheduler.taskCount(), 5);
-    EXPECT_EQ(project->scheduler.slot(0).countdown, 500);
-    EXPECT_EQ(project->scheduler.slot(1).period, 1000);
-    EXPECT_EQ(project->scheduler.slot(2).period, 150);
-    EXPECT_EQ(project->scheduler.slot(3).state, TaskState::idle);
-    EXPECT_EQ(project->scheduler.slot(4).priority, 160);
+    EXPECT_EQ(project->taskCount(), 5);
+    EXPECT_EQ(project->taskSlot(0).countdown, 500);
+    EXPECT_EQ(project->taskSlot(1).period, 1000);
+    EXPECT_EQ(project->taskSlot(2).period, 150);
+    EXPECT_EQ(project->taskSlot(3).state, TaskState::idle);
+    EXPECT_EQ(project->taskSlot(4).priority, 160);
 
     // The frame holds the start colour and white progress text near the top.
-    EXPECT_EQ(project->canvas->frameBuffer()[159 + 119 * 160], 0xFF000080u);
+    EXPECT_EQ(context.canvas.frameBuffer()[159 + 119 * 160], 0xFF000080u);
     int white = 0;
     for (int k = 0; k < 160 * 40; ++k)
-        white += project->canvas->frameBuffer()[k] == 0xFFFFFFFFu;
+        white += context.canvas.frameBuffer()[k] == 0xFFFFFFFFu;
     EXPECT_GT(white, 0);
     project->shutdown();
-    EXPECT_FALSE(project->canvas);
-    EXPECT_FALSE(project->systemBlock);
+    EXPECT_FALSE(project->running());
+    EXPECT_TRUE(project->frameImage().isNull());
+    EXPECT_EQ(project->taskCount(), 0);
 }
 
 TEST_F(PanelFixture, PreloadFallbacksAndLimits)
@@ -99,25 +124,24 @@ TEST_F(PanelFixture, PreloadFallbacksAndLimits)
     for (int k = 0; k < 300; ++k)
         fonts << "font" + QByteArray::number(k) + ".qvf";
     const QByteArray longName(32, 'p');
-    auto project = make({{"settings.dat", settingsMember()},
-                         {"preload.dat", preloadMember(fonts, {"pic0001.qvp", longName})},
-                         {"pic0001.qvp", pngMember(3, 2)},
-                         {longName.left(31), pngMember(3, 2)}});
-    ASSERT_TRUE(project->isReady());
-    project->start();
+    auto panel = make({{"settings.dat", settingsMember()},
+                       {"preload.dat", preloadMember(fonts, {"pic0001.qvp", longName})},
+                       {"pic0001.qvp", pngMember(3, 2)},
+                       {longName.left(31), pngMember(3, 2)}});
+    ASSERT_TRUE(panel->start());
+    const PanelContext &context = panel->project->context();
     for (int slot : {0, 255})
-        EXPECT_EQ(project->fontTable[size_t(slot)].glyphs.constData(), project->systemFont.glyphs.constData());
-    EXPECT_EQ((*project->pictureTable)[0].width, 3u) << "found after the 300th font name";
-    EXPECT_EQ((*project->pictureTable)[1].width, 0u) << "a 32-character name loads nothing";
+        EXPECT_EQ(context.fontTable[size_t(slot)].glyphs.constData(), context.systemFont.glyphs.constData());
+    EXPECT_EQ((*context.pictureTable)[0].width, 3u) << "found after the 300th font name";
+    EXPECT_EQ((*context.pictureTable)[1].width, 0u) << "a 32-character name loads nothing";
 }
 
 TEST_F(PanelFixture, ProgressLinesOnlyForFontsThatLoad)
 {
     const auto updatesFor = [&](const QList<ArchiveMember> &members) {
-        host.updates = 0;
-        auto project = make(members);
-        project->start();
-        return host.updates;
+        auto panel = make(members);
+        panel->start();
+        return panel->host.updateRequests;
     };
     const int plain = updatesFor({{"settings.dat", settingsMember()}});
     const QByteArray preload = preloadMember({"missing.qvf"}, {"absent.qvp", QByteArray(32, 'n')});
@@ -127,20 +151,21 @@ TEST_F(PanelFixture, ProgressLinesOnlyForFontsThatLoad)
 
 TEST_F(PanelFixture, ZoomSteps)
 {
-    auto project = make({{"settings.dat", settingsMember()}});
-    project->start();
+    auto panel = make({{"settings.dat", settingsMember()}});
+    panel->start();
+    ProjectClass &project = *panel->project;
     std::vector<double> seen;
     for (int k = 0; k < 3; ++k) {
-        project->zoomIn();
-        seen.push_back(project->zoomFactor);
+        project.zoomIn();
+        seen.push_back(project.zoomFactor());
     }
     for (int k = 0; k < 5; ++k) {
-        project->zoomOut();
-        seen.push_back(project->zoomFactor);
+        project.zoomOut();
+        seen.push_back(project.zoomFactor());
     }
     EXPECT_EQ(seen, std::vector<double>({2, 4, 4, 2, 1, 0.5, 0.25, 0.25}));
-    EXPECT_EQ(host.viewSize, QSize(178, 260));
-    EXPECT_EQ(host.viewZoom, 0.25);
+    EXPECT_EQ(panel->host.viewSize, QSize(178, 260));
+    EXPECT_EQ(panel->host.viewZoom, 0.25);
 }
 
 TEST(TouchInput, PositionConversion)
@@ -170,34 +195,25 @@ TEST(TouchInput, PositionConversion)
     }
 }
 
-TEST_F(PanelFixture, TouchSlots)
+// Touches arrive in panel pixels: a press outside the panel starts nothing,
+// a move outside keeps the last position, a release ends the touch.
+TEST_F(PanelFixture, TouchInPanelPixels)
 {
-    auto project = make({{"settings.dat", settingsMember()}});
-    project->start();
-    const int ox = project->displayOffsetX, oy = project->displayOffsetY;
-    const auto send = [&](QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons held) {
-        QMouseEvent event(type, QPointF(panel + QPoint(ox, oy)), button, held, Qt::NoModifier);
-        if (type == QEvent::MouseButtonPress)
-            project->s_touchPressed(&event);
-        else if (type == QEvent::MouseButtonRelease)
-            project->s_touchReleased(&event);
-        else
-            project->s_touchMoved(&event);
-    };
-    send(QEvent::MouseButtonPress, {10, 10}, Qt::RightButton, Qt::RightButton);
-    EXPECT_FALSE(project->touchDown);
-    send(QEvent::MouseButtonPress, {-5, 10}, Qt::LeftButton, Qt::LeftButton);   // on the frame
-    EXPECT_FALSE(project->touchDown);
-    send(QEvent::MouseButtonPress, {10, 20}, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(project->touchDown);
-    send(QEvent::MouseMove, {30, 40}, Qt::NoButton, Qt::LeftButton | Qt::RightButton);
-    EXPECT_EQ(project->touchX, 10);
-    send(QEvent::MouseMove, {300, 40}, Qt::NoButton, Qt::LeftButton);           // leaves the display
-    EXPECT_EQ(project->touchX, 10);
-    send(QEvent::MouseMove, {31, 41}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(project->touchX, 31);
-    EXPECT_EQ(project->touchY, 41);
-    send(QEvent::MouseButtonRelease, {500, 500}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(project->touchDown);
-    EXPECT_EQ(project->touchX, 31) << "the release keeps the last position";
+    auto panel = make({{"settings.dat", settingsMember()}});
+    ASSERT_TRUE(panel->start());
+    TouchMaps &touch = panel->project->touch();
+    for (QPoint outside : {QPoint(-1, 10), QPoint(160, 10), QPoint(10, 120), QPoint(10, -1)}) {
+        touch.pressTouch(outside);
+        EXPECT_FALSE(touch.touchDown) << outside.x() << "," << outside.y();
+    }
+    touch.pressTouch({10, 20});
+    EXPECT_TRUE(touch.touchDown);
+    touch.moveTouch({300, 40});
+    EXPECT_EQ(touch.touchX, 10);
+    touch.moveTouch({159, 119});
+    EXPECT_EQ(touch.touchX, 159);
+    EXPECT_EQ(touch.touchY, 119);
+    touch.releaseTouch();
+    EXPECT_FALSE(touch.touchDown);
+    EXPECT_EQ(touch.touchX, 159) << "the release keeps the last position";
 }

@@ -45,7 +45,7 @@ public:
         return offset;
     }
 
-    void install(ProjectClass &project) const
+    void install(PanelContext &project) const
     {
         project.objectTable = QByteArray(reinterpret_cast<const char *>(objects.data()), int(objects.size()));
         project.layerTable = QByteArray(reinterpret_cast<const char *>(layers.data()), int(layers.size()));
@@ -66,19 +66,23 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        project = make({{"settings.dat", settingsMember()}});
-        ASSERT_TRUE(project->isReady());
-        project->start();
-        ASSERT_TRUE(project->canvas);
+        panel = make({{"settings.dat", settingsMember()}});
+        ASSERT_TRUE(panel->start());
+        project = &panel->project->context();
+        renderer = &panel->project->renderer();
+        touch = &panel->project->touch();
     }
 
-    uint32_t pixel(int x, int y) const { return project->canvas->frameBuffer()[y * 160 + x]; }
-    uint16_t pressAt(int x, int y) const { return project->hitMap[size_t(y * 160 + x)]; }
-    uint16_t releaseAt(int x, int y) const { return project->releaseMap[size_t(y * 160 + x)]; }
+    uint32_t pixel(int x, int y) const { return project->canvas.frameBuffer()[y * 160 + x]; }
+    uint16_t pressAt(int x, int y) const { return touch->hitAt(QPoint(x, y)); }
+    uint16_t releaseAt(int x, int y) const { return touch->releaseAt(QPoint(x, y)); }
     ObjectRecord objectRecord(uint32_t index) { return *project->screenTables().object(index); }
     LayerRecord layerRecord(uint32_t index) { return *project->screenTables().layer(index); }
 
-    std::unique_ptr<ProjectClass> project;
+    std::unique_ptr<PanelRun> panel;
+    PanelContext *project = nullptr;   // the context, as the renderer sees it
+    Renderer *renderer = nullptr;
+    TouchMaps *touch = nullptr;
     ScreenBuilder screen;
 };
 
@@ -91,10 +95,10 @@ TEST_F(RendererTest, CoordinatesAreRelativeToTheLayerOrigin)
     screen.setLayer32(0, LayerOffset::originX, 100);
     screen.setLayer32(0, LayerOffset::originY, 20);
     screen.install(*project);
-    project->drawLayer(0, DrawMode::full);
+    renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(110, 25), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(10, 5), 0xFF000000u);
-    EXPECT_EQ(project->systemBlock->u32(SystemAddress::currentScreen), 0u);
+    EXPECT_EQ(project->systemBlock.u32(SystemAddress::currentScreen), 0u);
 }
 
 TEST_F(RendererTest, AccessLevelAsksForThePin)
@@ -109,17 +113,17 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     project->grantedAccessLevel = 1;
     project->settings.setU32(SettingsOffset::accessCodes + 8, 4711);   // level 3
 
-    project->drawLayer(1, DrawMode::full);
+    renderer->drawLayer(1, DrawMode::full);
     EXPECT_EQ(project->currentLayer, 2);
     const LayerRecord pin = layerRecord(2);
     EXPECT_EQ(pin.grantedLayer(), 1);
     EXPECT_EQ(pin.dialogFlags(), 0x7020u);
     EXPECT_EQ(pin.dialogLength(), 5u);
     EXPECT_FALSE(pin.layerFlags() & LayerFlag::alwaysReturn);
-    EXPECT_EQ(project->systemBlock->u32(1004), 3u);
+    EXPECT_EQ(project->systemBlock.u32(1004), 3u);
 
     project->settings.setU32(SettingsOffset::accessCodes + 8, 0);      // no PIN: shown directly
-    project->drawLayer(1, DrawMode::full);
+    renderer->drawLayer(1, DrawMode::full);
     EXPECT_EQ(project->currentLayer, 1);
 }
 
@@ -133,31 +137,30 @@ TEST_F(RendererTest, PopupCentredOnTheTouchStaysInsideTheFrame)
         int touchX, touchY, originX, originY;
     } cases[] = {{5, 5, 0, 0}, {159, 119, 129, 92}, {80, 60, 65, 46}};
     for (const Case &c : cases) {
-        project->sampleX = c.touchX;
-        project->sampleY = c.touchY;
-        project->drawLayer(0, DrawMode::full);
+        touch->setSamplePoint(QPoint(c.touchX, c.touchY));
+        renderer->drawLayer(0, DrawMode::full);
         EXPECT_EQ(layerRecord(0).originX(), c.originX) << c.touchX;
         EXPECT_EQ(layerRecord(0).originY(), c.originY) << c.touchY;
-        EXPECT_EQ(project->popupShown, 1);
+        EXPECT_EQ(renderer->popupShown(), 1);
     }
 }
 
 TEST_F(RendererTest, TouchAreas)
 {
-    project->registerTouchArea(20, 10, 10, 20, 5, 0);            // corners in either order
-    project->registerTouchArea(10, 10, 15, 15, 0, 7);            // press id 0 keeps the press map
+    touch->registerTouchArea(20, 10, 10, 20, 5, 0);            // corners in either order
+    touch->registerTouchArea(10, 10, 15, 15, 0, 7);            // press id 0 keeps the press map
     EXPECT_EQ(pressAt(12, 12), 5);
     EXPECT_EQ(releaseAt(12, 12), 7);
     EXPECT_EQ(releaseAt(18, 18), 0);
-    project->registerTouchArea(0, 0, 159, 119, 9, 9);
+    touch->registerTouchArea(0, 0, 159, 119, 9, 9);
     EXPECT_EQ(pressAt(0, 0), 0) << "pixel (0, 0) never touches anything";
     EXPECT_EQ(releaseAt(0, 0), 0);
     EXPECT_EQ(pressAt(1, 0), 9);
-    project->registerTouchArea(150, 110, 160, 119, 3, 3);        // reaches past the right edge
+    touch->registerTouchArea(150, 110, 160, 119, 3, 3);        // reaches past the right edge
     EXPECT_EQ(pressAt(155, 115), 9);
-    project->clearTouchRect(100, 100, 101, 101);
+    touch->clearTouchRect(100, 100, 101, 101);
     EXPECT_EQ(pressAt(100, 101), 0);
-    project->clearTouchIds(9);
+    touch->clearTouchIds(9);
     EXPECT_EQ(pressAt(1, 0), 0);
 }
 
@@ -180,9 +183,9 @@ TEST_F(RendererTest, ValueDisplaysRegisterTouchOnlyWhenEditable)
     }
     screen.layer(0, 2);
     screen.install(*project);
-    project->systemBlock->setU32(200, uint32_t(-42));
-    project->drawLayer(0, DrawMode::full);
-    EXPECT_EQ(project->objectText(objectRecord(0)), "-42");
+    project->systemBlock.setU32(200, uint32_t(-42));
+    renderer->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(renderer->objectText(objectRecord(0)), "-42");
     EXPECT_EQ(pressAt(15, 15), 0);
     EXPECT_EQ(pressAt(75, 15), 41);
     EXPECT_EQ(project->redrawQueue.size(), 2u);
@@ -193,17 +196,17 @@ TEST_F(RendererTest, ClockRedrawsOncePerMinute)
     screen.object(ObjectType::analogClock, 20, 20, 80, 80);
     screen.layer(0, 1);
     screen.install(*project);
-    SystemBlock &block = *project->systemBlock;
+    SystemBlock &block = project->systemBlock;
     block.setU32(SystemAddress::clockHour, 3);
     block.setU32(SystemAddress::clockMinute, 0);
-    project->drawLayer(0, DrawMode::full);
+    renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 0u);
-    project->canvas->colour = 0xFF00FF00;
-    project->canvas->setPixel(50, 50);                          // a mark on the hands' centre
-    project->runRedrawQueue();
+    project->canvas.colour = 0xFF00FF00;
+    project->canvas.setPixel(50, 50);                          // a mark on the hands' centre
+    renderer->runRedrawQueue();
     EXPECT_EQ(pixel(50, 50), 0xFF00FF00u) << "same minute: not drawn again";
     block.setU32(SystemAddress::clockMinute, 1);
-    project->runRedrawQueue();
+    renderer->runRedrawQueue();
     EXPECT_NE(pixel(50, 50), 0xFF00FF00u);
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 1u);
 }
@@ -218,11 +221,11 @@ TEST_F(RendererTest, AnimationFrameSequence)
         screen.object(ObjectType::picture);
     screen.layer(0, 5);
     screen.install(*project);
-    project->drawLayer(0, DrawMode::full);
+    renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(objectRecord(0).linkLayer(), 0);
     std::vector<int> frames;
     for (int pass = 0; pass < 10; ++pass) {
-        project->drawLayer(0, 0);
+        renderer->drawLayer(0, 0);
         frames.push_back(objectRecord(0).linkLayer());
     }
     EXPECT_EQ(frames, std::vector<int>({0, 0, 1, 1, 2, 2, 3, 3, 4, 4}));
@@ -242,10 +245,10 @@ TEST_F(RendererTest, ConditionsDecideWhatIsDrawn)
     screen.set16(dot, ObjectOffset::condition, 1);
     screen.layer(0, 2);
     screen.install(*project);
-    project->drawLayer(0, DrawMode::full);
+    renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(30, 30), 0xFF000000u);
-    project->systemBlock->setU8(300, 1);
-    project->drawLayer(0, DrawMode::full);
+    project->systemBlock.setU8(300, 1);
+    renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
 }
 
@@ -262,16 +265,16 @@ TEST_F(RendererTest, QueuePasses)
 
     // An empty queue draws nothing and asks for no update.
     queue.clear();
-    const int updates = host.updates;
-    project->runRedrawQueue();
-    EXPECT_EQ(host.updates, updates);
+    const int updates = panel->host.updateRequests;
+    renderer->runRedrawQueue();
+    EXPECT_EQ(panel->host.updateRequests, updates);
 
     // A full draw in the middle ends the pass.
     queue.clear();
     queue.append({RequestType::draw, 0, 0, 0, 0, 0});
     queue.append({RequestType::draw, 0, 0, 1, DrawMode::full, 0});
     queue.append({RequestType::draw, 0, 0, 0, 1, 0});
-    project->runRedrawQueue();
+    renderer->runRedrawQueue();
     EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(2, 2), 0xFF000080u) << "the entry behind the full draw did not run";
     EXPECT_EQ(project->currentLayer, 1);
@@ -280,14 +283,14 @@ TEST_F(RendererTest, QueuePasses)
     queue.clear();
     queue.append({RequestType::periodicDraw, 30, 50, 0, 0, 0});
     for (uint32_t second : {19u, 20u}) {
-        project->systemBlock->setU32(SystemAddress::clockSecond, second);
-        project->runRedrawQueue();
+        project->systemBlock.setU32(SystemAddress::clockSecond, second);
+        renderer->runRedrawQueue();
         EXPECT_EQ(queue.entry(0).lastSecond, second == 19 ? 50 : 20);
     }
 
     // Posting {1, 5, full} into entry 0 switches the screen.
     queue.post(5, DrawMode::full);
-    project->runRedrawQueue();
+    renderer->runRedrawQueue();
     EXPECT_EQ(project->currentLayer, 5);
     EXPECT_EQ(layerRecord(5).returnLayer(), 1);
 }
@@ -315,9 +318,9 @@ TEST_F(RendererTest, RefreshKeepsObjectsWhoseConditionHolds)
     screen.set16(dot, ObjectOffset::condition, 1);
     screen.layer(0, 2);
     screen.install(*project);
-    project->systemBlock->setU8(300, 1);
-    project->drawLayer(0, DrawMode::full);
+    project->systemBlock.setU8(300, 1);
+    renderer->drawLayer(0, DrawMode::full);
     ASSERT_EQ(pixel(30, 30), 0xFFFFFFFFu);
-    project->drawLayer(0, DrawMode::refresh);   // clears the frame and draws every object again
+    renderer->drawLayer(0, DrawMode::refresh);   // clears the frame and draws every object again
     EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
 }

@@ -139,24 +139,6 @@ TEST(TaskScheduler, StopRequestLetsThePassFinish)
     EXPECT_TRUE(scheduler.runPass(recorder));
     EXPECT_EQ(recorder.runs, std::vector<int32_t>({1, 3}));
     EXPECT_FALSE(scheduler.runPass(recorder));
-}
-
-TEST(TaskScheduler, WorkerThreadHandshake)
-{
-    struct CountingRunner : TaskRunner {
-        std::atomic<int> runs{0};
-        void runTask(int32_t) override { ++runs; }
-    } runner;
-    TaskScheduler scheduler;
-    VELAThread thread(nullptr, &runner, &scheduler);
-    scheduler.setTaskTiming(scheduler.createTask(1, 255, false), 10, 10);
-    thread.start();
-    for (int tick = 0; tick < 500 && runner.runs == 0; ++tick) {
-        scheduler.timerTick();
-        QThread::msleep(10);
-    }
-    EXPECT_GT(runner.runs, 0);
-    scheduler.stopRequest = true;
-    ASSERT_TRUE(thread.wait(5000));
-    EXPECT_FALSE(scheduler.stopRequest) << "the worker clears the request as it leaves";
+    EXPECT_FALSE(scheduler.stopRequest) << "the pass that sees the request clears it";
+    EXPECT_TRUE(scheduler.runPass(recorder));
 }

@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace {
@@ -72,20 +73,23 @@ QString ScriptRunner::runCommand(const QStringList &words)
         && expect(2)) {
         if (!toInt(arguments[0], &x) || !toInt(arguments[1], &y))
             return QStringLiteral("%1 needs two whole numbers X Y").arg(command);
+        const QPoint position(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
+                              int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)));
         if (command == QLatin1String("move")) {
-            sendMouse(QEvent::MouseMove, Qt::NoButton, int(x), int(y));
+            if (buttonHeld_)
+                project_->touch().moveTouch(position);
             return QString();
         }
-        sendMouse(QEvent::MouseButtonPress, Qt::LeftButton, int(x), int(y));
+        press(position);
         if (command == QLatin1String("tap")) {
             advance(100);
-            sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, int(x), int(y));
+            release();
             advance(300);
         }
         return QString();
     }
     if (command == QLatin1String("release") && expect(0)) {
-        sendMouse(QEvent::MouseButtonRelease, Qt::LeftButton, project_->touchX, project_->touchY);
+        release();
         return QString();
     }
     if (command == QLatin1String("shot"))
@@ -97,7 +101,7 @@ QString ScriptRunner::runCommand(const QStringList &words)
     if (command == QLatin1String("text") && expect(1))
         return objectText(arguments[0]);
     if (command == QLatin1String("layer") && expect(0)) {
-        *out_ << "layer " << project_->currentLayer << '\n';
+        *out_ << "layer " << project_->context().currentLayer << '\n';
         return QString();
     }
     return QStringLiteral("unknown command or wrong number of arguments: \"%1\"").arg(words.join(QLatin1Char(' ')));
@@ -121,24 +125,18 @@ void ScriptRunner::advance(int milliseconds)
     }
 }
 
-// Mouse events as the view would deliver them at zoom 1: panel pixels plus
-// the display offset. The touch slots do the rest.
-void ScriptRunner::sendMouse(QEvent::Type type, Qt::MouseButton button, int x, int y)
+// The finger as the view reports it: a press outside the panel starts no
+// touch, but moves count while the button is held.
+void ScriptRunner::press(QPoint position)
 {
-    if (type == QEvent::MouseButtonPress)
-        buttonHeld_ = true;
-    else if (type == QEvent::MouseButtonRelease)
-        buttonHeld_ = false;
-    const QPointF position(x + project_->displayOffsetX * project_->zoomFactor,
-                           y + project_->displayOffsetY * project_->zoomFactor);
-    const Qt::MouseButtons held = buttonHeld_ ? Qt::LeftButton : Qt::NoButton;
-    QMouseEvent event(type, position, button, held, Qt::NoModifier);
-    if (type == QEvent::MouseButtonPress)
-        project_->s_touchPressed(&event);
-    else if (type == QEvent::MouseButtonRelease)
-        project_->s_touchReleased(&event);
-    else
-        project_->s_touchMoved(&event);
+    buttonHeld_ = true;
+    project_->touch().pressTouch(position);
+}
+
+void ScriptRunner::release()
+{
+    buttonHeld_ = false;
+    project_->touch().releaseTouch();
 }
 
 QString ScriptRunner::shot(const QStringList &arguments)
@@ -147,11 +145,11 @@ QString ScriptRunner::shot(const QStringList &arguments)
     if (arguments.size() != (device ? 2 : 1))
         return QStringLiteral("shot needs [--device] FILE.png");
     const QString path = arguments.last();
-    QImage image = project_->frameImage.convertToFormat(QImage::Format_RGB32);
+    QImage image = project_->frameImage().convertToFormat(QImage::Format_RGB32);
     if (device) {
         QImage composed = devicePicture_->convertToFormat(QImage::Format_ARGB32);
         QPainter painter(&composed);
-        painter.drawImage(project_->displayOffsetX, project_->displayOffsetY, image);
+        painter.drawImage(project_->displayOffsetX(), project_->displayOffsetY(), image);
         painter.end();
         image = composed;
     }
@@ -166,15 +164,16 @@ QString ScriptRunner::objectText(const QString &number)
 {
     int64_t index = 0;
     const std::optional<vela::ObjectRecord> record = toInt(number, &index) && index >= 0
-        ? project_->screenTables().layerObject(uint32_t(project_->currentLayer), uint32_t(index))
+        ? project_->context().screenTables().layerObject(uint32_t(project_->context().currentLayer),
+                                                         uint32_t(index))
         : std::nullopt;
     if (!record)
         return QStringLiteral("text needs the number of an object of the current layer");
     QByteArray text;
     if (record->type() == vela::ObjectType::text)
-        text = project_->screenTables().string(record->textOffset());
+        text = project_->context().screenTables().string(record->textOffset());
     else if (record->type() == vela::ObjectType::valueDisplay)
-        text = QByteArray::fromStdString(project_->objectText(*record));
+        text = QByteArray::fromStdString(project_->renderer().objectText(*record));
     QByteArray quoted;
     for (const char c : text) {
         const uint8_t byte = uint8_t(c);
@@ -193,7 +192,7 @@ QString ScriptRunner::readValue(const QStringList &arguments)
     if ((arguments.size() != 2 && arguments.size() != 3) || !toInt(arguments[0], &address)
         || !toInt(arguments[1], &type) || (arguments.size() == 3 && !toInt(arguments[2], &bit)))
         return QStringLiteral("read needs ADDR TYPE [BIT]");
-    const int32_t value = project_->systemBlock->readValue(uint32_t(address), int(type), uint32_t(bit));
+    const int32_t value = project_->context().systemBlock.readValue(uint32_t(address), int(type), uint32_t(bit));
     const bool isSigned = type == vela::ValueType::signed8 || type == vela::ValueType::signed16
         || type == vela::ValueType::signed32 || type == vela::ValueType::signed8Alt;
     *out_ << address << ' ' << type << ' ';
@@ -211,7 +210,7 @@ QString ScriptRunner::writeValue(const QStringList &arguments)
         || !toInt(arguments[1], &type) || !toInt(arguments[2], &value)
         || (arguments.size() == 4 && !toInt(arguments[3], &bit)))
         return QStringLiteral("write needs ADDR TYPE VALUE [BIT]");
-    project_->systemBlock->writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
+    project_->context().systemBlock.writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
     return QString();
 }
 
@@ -220,13 +219,14 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
     if (!QDir().mkpath(directory))
         return false;
     // Every layer shows itself, whatever access level it asks for.
-    project->grantedAccessLevel = 255;
-    const uint32_t layers = project->screenTables().layerCount();
+    vela::PanelContext &context = project->context();
+    context.grantedAccessLevel = 255;
+    const uint32_t layers = context.screenTables().layerCount();
     for (uint32_t layer = 0; layer < layers; ++layer) {
-        project->canvas->clear(0xFF000000);
-        project->drawLayer(layer, vela::DrawMode::full);
+        context.canvas.clear(0xFF000000);
+        project->renderer().drawLayer(layer, vela::DrawMode::full);
         const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
-        if (!project->frameImage.save(QDir(directory).filePath(name), "PNG"))
+        if (!project->frameImage().save(QDir(directory).filePath(name), "PNG"))
             return false;
     }
     return true;

@@ -4,7 +4,6 @@
 #include "data/HostClock.h"
 #include "runtime/ProjectClass.h"
 
-#include <QEvent>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -24,7 +23,8 @@ private:
     QString runCommand(const QStringList &words);
     QString wait(const QString &milliseconds);
     void advance(int milliseconds);
-    void sendMouse(QEvent::Type type, Qt::MouseButton button, int x, int y);
+    void press(QPoint position);
+    void release();
     QString shot(const QStringList &arguments);
     QString objectText(const QString &number);
     QString readValue(const QStringList &arguments);

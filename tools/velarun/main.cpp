@@ -1,7 +1,7 @@
 // velarun: runs a package headless, driven by a script of clock changes,
 // waits, touches, screenshots and system-block reads and writes.
-#include "HeadlessHost.h"
 #include "ScriptRunner.h"
+#include "runtime/HeadlessHost.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,6 +32,13 @@ bool readScript(const QString &path, QStringList *lines)
         return false;
     *lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     return true;
+}
+
+// The package file's bytes; a null array when it cannot be read.
+QByteArray readPackage(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -79,16 +86,16 @@ int main(int argc, char *argv[])
     }
 
     QImage devicePicture(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
-    HeadlessHost host;
-    vela::ProjectClass project(&host, &devicePicture, &clock, vela::ProjectClass::Drive::Lockstep, package);
+    vela::HeadlessHost host(true);
+    vela::ProjectClass project(&host, &clock, devicePicture.size(), readPackage(package));
     if (!project.isReady()) {
-        if (host.errorCount == 0)
+        if (host.errors.isEmpty())
             std::fprintf(stderr, "velarun: %s: the package did not load (end marker missing, or "
                                  "settings.dat missing or not 5120 bytes)\n", qPrintable(package));
         return 1;
     }
     project.start();
-    if (!project.canvas) {
+    if (!project.running()) {
         std::fprintf(stderr, "velarun: %s: the panel did not start\n", qPrintable(package));
         return 1;
     }

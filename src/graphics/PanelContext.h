@@ -1,0 +1,69 @@
+// The panel context: the state that several units of the panel read and
+// write (settings, system block, canvas, the loaded tables, the redraw queue,
+// the condition list, the current layer and the granted access level). The
+// start-up builds it and hands it to each unit by reference; shutdown
+// releases it. Everything in it is used on the scheduler thread only (or
+// before the tasks run), so it needs no lock.
+#pragma once
+
+#include "data/Conditions.h"
+#include "data/HostClock.h"
+#include "data/SystemBlock.h"
+#include "graphics/PanelCanvas.h"
+#include "graphics/PanelFont.h"
+#include "graphics/PanelPicture.h"
+#include "graphics/RedrawQueue.h"
+#include "package/PanelSettings.h"
+#include "package/ProjectArchive.h"
+#include "package/ScreenRecords.h"
+
+#include <QByteArray>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vela {
+
+struct PanelContext {
+    // `archive` (the member table, for pictures loaded while drawing) and
+    // `clock` outlive the context. The panel size comes from `settings`.
+    PanelContext(const ProjectArchive &archive, const HostClock &clock, const PanelSettings &settings);
+
+    ScreenTables screenTables() { return ScreenTables(&objectTable, &layerTable, &stringTable); }
+
+    const ProjectArchive &archive;
+    const HostClock &clock;
+    PanelSettings settings;
+    const int32_t panelWidth;
+    const int32_t panelHeight;
+    SystemBlock systemBlock;
+    PanelCanvas canvas;              // the frame buffer, drawing on the system block's ink words
+    RedrawQueue redrawQueue;
+    ConditionList conditionList;
+    int32_t currentLayer = 0;
+    int32_t grantedAccessLevel = 0;
+    bool projectReady = false;       // every definition is loaded
+    // Asks the view for a deferred repaint; callable from the scheduler thread.
+    std::function<void()> requestViewUpdate = [] {};
+
+    // Fonts and pictures.
+    PanelFont systemFont;
+    std::vector<PanelFont> fontTable;                                      // fontSlotCount slots
+    std::unique_ptr<PictureTable> pictureTable = std::make_unique<PictureTable>();
+    PanelPicture backgroundPicture;
+    int32_t pictureFileCount = 0;    // archive members by extension
+    int32_t fontFileCount = 0;
+    int32_t saverFileCount = 0;
+
+    // Screen definitions and scripts, as loaded.
+    QByteArray stringTable;
+    int32_t stringCount = 0;
+    QByteArray objectTable;
+    QByteArray layerTable;
+    int32_t lastLayer = 0;
+    QByteArray scriptTable;
+    int32_t scriptCount = 0;
+    QByteArray scriptCommands;
+};
+
+} // namespace vela

@@ -1,0 +1,72 @@
+// The object renderer: drawLayer turns a layer into pixels and rebuilds what
+// depends on the screen (touch maps, condition list, redraw queue). The
+// redraw task's walk over the queue (RedrawQueue.cpp) is its other half.
+#pragma once
+
+#include "graphics/PanelContext.h"
+#include "graphics/TouchAreas.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vela {
+
+class Renderer {
+public:
+    Renderer(PanelContext &context, TouchAreas &touch) : context(context), touch(touch) {}
+
+    // Modes (DrawMode): an object index, a refresh, or a full mode.
+    void drawLayer(uint32_t layerIndex, uint32_t mode);
+    // The redraw task's body: one pass over the redraw queue.
+    void runRedrawQueue();
+    // The script entries of a full draw, with their run state reset.
+    void queueLayerScripts(uint32_t layerIndex);
+    // The text a value display or system text object shows.
+    std::string objectText(const ObjectRecord &record);
+    // 1 while the current layer is a pop-up.
+    uint8_t popupShown() const { return popupShown_; }
+
+private:
+    struct DrawContext;
+    // Absolute corners [panel px]: an origin plus an object coordinate in 64
+    // bits, then bounded to int, so hostile records cannot overflow.
+    struct ObjectBox {
+        int x1, y1, x2, y2;
+    };
+    struct ObjectStep {
+        uint32_t records;     // records the object takes (an animation owns its children)
+        bool stop;            // the layer loop ends here
+    };
+    void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
+    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
+    void clearFrame(const LayerRecord &layer);
+    void centrePopup(const LayerRecord &layer);
+    void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
+    void drawRange(uint32_t layer, uint32_t first, uint32_t last);
+    void drawObjects(const DrawContext &draw);
+    ObjectStep drawObject(const DrawContext &draw, uint32_t i);
+    bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
+                    bool shown);
+    void drawShape(const ObjectRecord &record, const ObjectBox &box, uint8_t style);
+    void setTextLayout(const ObjectRecord &record);
+    void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
+    void drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    bool regionControl(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box);
+    void drawAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
+                       bool shown);
+    void appendAnimationCopy(const ObjectRecord &record);
+    void stepAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawAnimationFrame(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
+                            uint32_t i, uint32_t frame);
+    static ObjectBox boxAt(const DrawContext &draw, int64_t x1, int64_t y1, int64_t x2, int64_t y2);
+    ObjectBox saveRectBox(const DrawContext &draw, const ObjectRecord &record) const;
+    void restoreSaveRect(const DrawContext &draw, const ObjectRecord &record);
+    void registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_t releaseId);
+
+    PanelContext &context;
+    TouchAreas &touch;
+    uint8_t popupShown_ = 0;
+};
+
+} // namespace vela

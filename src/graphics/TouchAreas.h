@@ -1,0 +1,30 @@
+// What the renderer does to the touch side of the panel. The touch maps and
+// the touch state belong to the touch unit (touch/TouchMaps.h), which sits
+// above the renderer and implements this.
+#pragma once
+
+#include <QPoint>
+#include <cstdint>
+
+namespace vela {
+
+class TouchAreas {
+public:
+    virtual ~TouchAreas() = default;
+
+    // Paints pressId into hitMap and releaseId into releaseMap (0 leaves a
+    // map alone) over the rectangle, corners in any order [panel px].
+    virtual void registerTouchArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint16_t pressId,
+                                   uint16_t releaseId) = 0;
+    // id != 0: that identifier leaves both maps. id 0 (reset touch): both maps
+    // and the pressed and lock bits of the system block are cleared.
+    virtual void clearTouchIds(uint16_t id) = 0;
+    virtual void clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) = 0;
+    // Ends the current touch: the finger is up and nowhere until it is
+    // pressed again.
+    virtual void cancelTouch() = 0;
+    // The touch task's last touch point (sampleX, sampleY) [panel px].
+    virtual QPoint samplePoint() const = 0;
+};
+
+} // namespace vela

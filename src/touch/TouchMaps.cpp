@@ -1,0 +1,109 @@
+#include "touch/TouchMaps.h"
+
+#include <algorithm>
+
+namespace vela {
+
+TouchMaps::TouchMaps(SystemBlock &systemBlock, int32_t panelWidth, int32_t panelHeight)
+    : systemBlock(systemBlock), width(panelWidth), height(panelHeight),
+      hitMap(size_t(panelWidth) * size_t(panelHeight), 0), releaseMap(hitMap.size(), 0)
+{
+}
+
+// Orders the corners of a touch rectangle and keeps it on the maps: nothing
+// when its right or bottom edge lies outside the frame, cut at the left and
+// top edges.
+bool TouchMaps::touchBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Box *box) const
+{
+    *box = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (box->x2 >= width || box->y2 >= height || box->x2 < 0 || box->y2 < 0)
+        return false;
+    box->x1 = std::max<int64_t>(box->x1, 0);
+    box->y1 = std::max<int64_t>(box->y1, 0);
+    return true;
+}
+
+void TouchMaps::fill(std::vector<uint16_t> &map, const Box &box, uint16_t id)
+{
+    for (int64_t y = box.y1; y <= box.y2; ++y) {
+        const auto row = map.begin() + ptrdiff_t(y) * width;
+        std::fill(row + box.x1, row + box.x2 + 1, id);
+    }
+}
+
+void TouchMaps::registerTouchArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint16_t pressId,
+                                  uint16_t releaseId)
+{
+    Box box;
+    if (!touchBox(x1, y1, x2, y2, &box))
+        return;
+    if (pressId != 0)
+        fill(hitMap, box, pressId);
+    if (releaseId != 0)
+        fill(releaseMap, box, releaseId);
+    hitMap[0] = 0;   // pixel (0, 0) never touches anything
+    releaseMap[0] = 0;
+}
+
+void TouchMaps::clearTouchIds(uint16_t id)
+{
+    if (id != 0) {
+        std::replace(hitMap.begin(), hitMap.end(), id, uint16_t(0));
+        std::replace(releaseMap.begin(), releaseMap.end(), id, uint16_t(0));
+        return;
+    }
+    std::fill(hitMap.begin(), hitMap.end(), uint16_t(0));
+    std::fill(releaseMap.begin(), releaseMap.end(), uint16_t(0));
+    std::fill(systemBlock.data() + SystemAddress::pressedBits, systemBlock.data() + SystemAddress::entryText,
+              uint8_t(0));   // pressedBits and lockBits
+}
+
+void TouchMaps::clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    Box box;
+    if (!touchBox(x1, y1, x2, y2, &box))
+        return;
+    fill(hitMap, box, 0);
+    fill(releaseMap, box, 0);
+}
+
+void TouchMaps::cancelTouch()
+{
+    touchDown = false;
+    touchX = -1;
+    touchY = -1;
+}
+
+bool TouchMaps::onPanel(QPoint position) const
+{
+    return position.x() >= 0 && position.x() < width && position.y() >= 0 && position.y() < height;
+}
+
+void TouchMaps::pressTouch(QPoint position)
+{
+    if (!onPanel(position))
+        return;
+    touchDown = true;
+    touchX = position.x();
+    touchY = position.y();
+}
+
+void TouchMaps::moveTouch(QPoint position)
+{
+    if (!onPanel(position))
+        return;
+    touchX = position.x();
+    touchY = position.y();
+}
+
+uint16_t TouchMaps::hitAt(QPoint position) const
+{
+    return onPanel(position) ? hitMap[size_t(position.y()) * size_t(width) + size_t(position.x())] : 0;
+}
+
+uint16_t TouchMaps::releaseAt(QPoint position) const
+{
+    return onPanel(position) ? releaseMap[size_t(position.y()) * size_t(width) + size_t(position.x())] : 0;
+}
+
+} // namespace vela

@@ -1,0 +1,64 @@
+// The touch maps and the touch state: one 16-bit touch identifier per panel
+// pixel in hitMap and releaseMap (painted by the renderer, read by the touch
+// task), and the finger as the host reports it in panel pixels.
+#pragma once
+
+#include "data/SystemBlock.h"
+#include "graphics/TouchAreas.h"
+
+#include <QPoint>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vela {
+
+class TouchMaps : public TouchAreas {
+public:
+    // Both maps cleared; the finger is up at (0, 0). Throws std::bad_alloc
+    // when the maps do not fit in memory.
+    TouchMaps(SystemBlock &systemBlock, int32_t panelWidth, int32_t panelHeight);
+
+    // The renderer's side.
+    void registerTouchArea(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint16_t pressId,
+                           uint16_t releaseId) override;
+    void clearTouchIds(uint16_t id) override;
+    void clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) override;
+    void cancelTouch() override;
+    QPoint samplePoint() const override { return QPoint(sampleX, sampleY); }
+    void setSamplePoint(QPoint point) { sampleX = point.x(), sampleY = point.y(); }
+
+    // The host's side, in panel pixels; called on the GUI thread while the
+    // touch task may run. A press outside the panel starts no touch; a move
+    // outside keeps the last position; a release ends the touch anywhere.
+    void pressTouch(QPoint position);
+    void moveTouch(QPoint position);
+    void releaseTouch() { touchDown = false; }
+
+    uint16_t hitAt(QPoint position) const;       // 0 outside the panel
+    uint16_t releaseAt(QPoint position) const;
+
+    // Written by the host, read by the touch task; each value on its own
+    // (relaxed order is enough).
+    std::atomic<bool> touchDown{false};
+    std::atomic<int32_t> touchX{0};              // [panel px]; -1 after a cancel
+    std::atomic<int32_t> touchY{0};
+
+private:
+    struct Box {
+        int64_t x1, y1, x2, y2;
+    };
+    bool touchBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Box *box) const;
+    void fill(std::vector<uint16_t> &map, const Box &box, uint16_t id);
+    bool onPanel(QPoint position) const;
+
+    SystemBlock &systemBlock;
+    const int32_t width;
+    const int32_t height;
+    std::vector<uint16_t> hitMap;
+    std::vector<uint16_t> releaseMap;
+    int32_t sampleX = 0;   // the touch task's last touch point [panel px]
+    int32_t sampleY = 0;
+};
+
+} // namespace vela

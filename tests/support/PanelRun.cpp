@@ -1,0 +1,113 @@
+#include "PanelRun.h"
+
+#include "package/BlockCodec.h"
+#include "runtime/TaskScheduler.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QtEndian>
+#include <algorithm>
+#include <vector>
+
+// Resources in a static library are registered by hand, outside any namespace.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(vela);
+}
+
+namespace vela {
+
+void initResources()
+{
+    registerResources();
+}
+
+QByteArray packPackage(const QList<ArchiveMember> &members)
+{
+    QString error;
+    const QByteArray archive = writeArchive({}, members, &error);
+    if (archive.isNull())
+        qWarning("packPackage: %s", qPrintable(error));
+    return BlockCodec::packBlock(archive);
+}
+
+QByteArray settingsMember(uint32_t model, uint32_t panelFlags, int size)
+{
+    std::vector<char> bytes(size_t(std::max(size, 5120)), '\0');
+    char *s = bytes.data();
+    qToLittleEndian<uint32_t>(160, s + 4);       // a small panel keeps the tests fast
+    qToLittleEndian<uint32_t>(120, s + 8);
+    qToLittleEndian<uint32_t>(model, s + 12);
+    qToLittleEndian<uint32_t>(panelFlags, s + 20);
+    qToLittleEndian<uint32_t>(7, s + 56);
+    qToLittleEndian<uint32_t>(9, s + 60);
+    qToLittleEndian<uint32_t>(1, s + 64);
+    qstrcpy(s + 144, "Test hall");
+    return QByteArray(bytes.data(), size);
+}
+
+QByteArray preloadMember(const QList<QByteArray> &fonts, const QList<QByteArray> &pictures)
+{
+    QByteArray bytes(12, '\0');
+    qToLittleEndian<uint32_t>(uint32_t(fonts.size()), bytes.data());
+    qToLittleEndian<uint32_t>(uint32_t(pictures.size()), bytes.data() + 4);
+    for (const QByteArray &name : fonts + pictures)
+        bytes += name + '\0';
+    return bytes;
+}
+
+QByteArray pngMember(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(0xFF336699);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+PanelRun::PanelRun(const QByteArray &package, int64_t seconds, bool printErrors)
+    : host(printErrors), clock(seconds)
+{
+    initResources();
+    project = std::make_unique<ProjectClass>(&host, &clock, QSize(devicePictureWidth, devicePictureHeight),
+                                             package);
+}
+
+PanelRun::~PanelRun()
+{
+    project->shutdown();
+}
+
+bool PanelRun::start()
+{
+    if (project->isReady())
+        project->start();
+    return project->running();
+}
+
+void PanelRun::advance(int milliseconds)
+{
+    for (int elapsed = 0; elapsed < milliseconds; elapsed += TaskScheduler::tickMs) {
+        clock.advance(TaskScheduler::tickMs);
+        project->timerTick();
+        project->runPass();
+    }
+}
+
+void runWholeStartup(const uint8_t *archive, size_t size)
+{
+    PanelRun run(BlockCodec::packBlock(archive, size));
+    if (!run.start())
+        return;
+    run.advance(300);
+    Renderer &renderer = run.project->renderer();
+    const uint32_t layers = std::min<uint32_t>(run.project->context().screenTables().layerCount(), 8);
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        renderer.drawLayer(layer, DrawMode::full);
+        renderer.runRedrawQueue();
+    }
+}
+
+} // namespace vela
