@@ -3,33 +3,6 @@
 #include <cstring>
 
 namespace vela {
-namespace {
-
-// Width in bytes of a numeric type code; 0 for codes without a typed access.
-uint32_t widthOf(int type)
-{
-    switch (type) {
-    case ValueType::unsigned8: case ValueType::hex8: case ValueType::unsigned8Alt:
-    case ValueType::signed8: case ValueType::signed8Alt:
-        return 1;
-    case ValueType::unsigned16: case ValueType::hex16: case ValueType::signed16:
-        return 2;
-    case ValueType::unsigned32: case ValueType::signed32: case ValueType::float32:
-    case ValueType::hex32:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-bool isSigned(int type)
-{
-    return type == ValueType::signed8 || type == ValueType::signed8Alt
-        || type == ValueType::signed16;
-}
-
-} // namespace
-
 SystemBlock::SystemBlock() : bytes_(new uint8_t[size]())
 {
     bytes_[SystemAddress::settingsCopy60] = 255;
@@ -41,19 +14,15 @@ int32_t SystemBlock::readValue(uint32_t address, int type, uint32_t bit) const
         const uint64_t byte = uint64_t(address) + bit / 8;
         return byte < size ? (bytes_[byte] >> (bit % 8)) & 1 : 0;
     }
-    const uint32_t width = widthOf(type);
-    if (width == 0)
+    const ValueTypeInfo info = valueTypeInfo(type);
+    if (!info.typedAccess)
         return 0;
-    const uint32_t aligned = address & ~(width - 1);   // misaligned words round down
-    if (aligned > size - width)
+    const uint32_t aligned = address & ~(info.width - 1u);   // misaligned words round down
+    if (aligned > size - info.width)
         return 0;
     uint32_t value = 0;
-    std::memcpy(&value, bytes_.get() + aligned, width);
-    if (isSigned(type)) {
-        const uint32_t signBit = 1u << (8 * width - 1);
-        return int32_t((value ^ signBit) - signBit);
-    }
-    return int32_t(value);
+    std::memcpy(&value, bytes_.get() + aligned, info.width);
+    return int32_t(extendValue(value, info));
 }
 
 void SystemBlock::writeValue(uint32_t address, int type, uint32_t value, uint32_t bit)
@@ -66,13 +35,13 @@ void SystemBlock::writeValue(uint32_t address, int type, uint32_t value, uint32_
         bytes_[byte] = value ? (bytes_[byte] | mask) : (bytes_[byte] & ~mask);
         return;
     }
-    const uint32_t width = widthOf(type);
-    if (width == 0)
+    const ValueTypeInfo info = valueTypeInfo(type);
+    if (!info.typedAccess)
         return;
-    const uint32_t aligned = address & ~(width - 1);
-    if (aligned > size - width)
+    const uint32_t aligned = address & ~(info.width - 1u);
+    if (aligned > size - info.width)
         return;
-    std::memcpy(bytes_.get() + aligned, &value, width);
+    std::memcpy(bytes_.get() + aligned, &value, info.width);
 }
 
 uint32_t SystemBlock::u32(uint32_t address) const

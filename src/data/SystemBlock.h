@@ -9,6 +9,8 @@
 // width against the block: a read outside gives 0, a write outside does nothing.
 #pragma once
 
+#include "data/ValueTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,28 +71,6 @@ constexpr uint32_t soundActive = 1u << 2;
 constexpr uint32_t daylightSaving = 1u << 31;
 } // namespace StatusFlag
 
-// Value type codes of a value reference.
-namespace ValueType {
-constexpr int none = 0;
-constexpr int singleBit = 1;
-constexpr int unsigned8 = 2;
-constexpr int signed8 = 3;
-constexpr int unsigned16 = 4;
-constexpr int signed16 = 5;
-constexpr int unsigned32 = 6;
-constexpr int signed32 = 7;
-constexpr int float32 = 8;
-constexpr int hex8 = 9;
-constexpr int hex16 = 10;
-constexpr int hex32 = 11;
-constexpr int hexArray = 12;
-constexpr int text = 13;
-constexpr int systemText = 14;
-constexpr int signed8Alt = 32;
-constexpr int unsigned8Alt = 34;
-constexpr int maskedNumber = 36;
-} // namespace ValueType
-
 // The local date and time as the clock words hold it.
 struct LocalTime {
     int year = 1970, month = 1, day = 1;
@@ -109,8 +89,10 @@ public:
     uint8_t *data() { return bytes_.get(); }
     const uint8_t *data() const { return bytes_.get(); }
 
-    // Typed access by value reference. Reads of other type codes give 0;
-    // writes of other type codes do nothing. Bit numbers count from `address`.
+    // Typed access by value reference (the codes with typedAccess in
+    // ValueTypes.h, and single bits): 16- and 32-bit addresses round down to
+    // their width. Reads of other type codes give 0; writes of other type
+    // codes do nothing. Bit numbers count from `address`.
     int32_t readValue(uint32_t address, int type, uint32_t bit = 0) const;
     void writeValue(uint32_t address, int type, uint32_t value, uint32_t bit = 0);
 
@@ -119,7 +101,8 @@ public:
     void setU32(uint32_t address, uint32_t value);
     uint8_t u8(uint32_t address) const { return address < size ? bytes_[address] : 0; }
     void setU8(uint32_t address, uint8_t value);
-    // Up to `length` bytes from `text`, then a NUL, clipped to the block.
+    // Up to `length` bytes from `text` (fewer when it has a NUL before), then
+    // a NUL; nothing at all when those bytes would pass the end of the block.
     void setText(uint32_t address, const char *text, size_t length);
 
     // The seven clock words from a local time.

@@ -30,42 +30,16 @@ namespace {
 
 // ---- Reading the value ---------------------------------------------------
 
-// Bytes read for a type code, and whether they are sign-extended.
-struct Width {
-    uint32_t bytes;
-    bool isSigned;
-};
-
-Width widthOf(int type)
-{
-    switch (type) {
-    case ValueType::unsigned8: case ValueType::hex8: case ValueType::unsigned8Alt:
-        return {1, false};
-    case ValueType::signed8: case ValueType::signed8Alt:
-        return {1, true};
-    case ValueType::unsigned16: case ValueType::hex16: case ValueType::bcdTime:
-        return {2, false};
-    case ValueType::signed16:
-        return {2, true};
-    default:
-        return {4, false};
-    }
-}
-
 // The value of `type` at exactly `address` (value displays keep their values
 // aligned, so no rounding); 0 when it does not lie inside the block.
 uint32_t readExact(const SystemBlock &block, uint32_t address, int type)
 {
-    const Width width = widthOf(type);
-    if (uint64_t(address) + width.bytes > SystemBlock::size)
+    const ValueTypeInfo info = valueTypeInfo(type);
+    if (uint64_t(address) + info.width > SystemBlock::size)
         return 0;
     uint32_t value = 0;
-    std::memcpy(&value, block.data() + address, width.bytes);
-    if (width.isSigned) {
-        const uint32_t signBit = 1u << (8 * width.bytes - 1);
-        value = (value ^ signBit) - signBit;
-    }
-    return value;
+    std::memcpy(&value, block.data() + address, info.width);
+    return extendValue(value, info);
 }
 
 // The NUL-terminated text at `address`, cut at the end of the block.
@@ -78,24 +52,6 @@ std::string_view textAt(const SystemBlock &block, uint32_t address)
 }
 
 // ---- Object values -------------------------------------------------------
-
-bool isScaled(int type)
-{
-    switch (type) {
-    case ValueType::unsigned8: case ValueType::signed8: case ValueType::unsigned16:
-    case ValueType::signed16: case ValueType::unsigned32: case ValueType::signed32:
-    case ValueType::signed8Alt:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSignedType(int type)
-{
-    return type == ValueType::signed8 || type == ValueType::signed16
-        || type == ValueType::signed32 || type == ValueType::signed8Alt;
-}
 
 // Multiplier, divisor and offset, then the decimal divisor. Products and sums
 // wrap at 32 bits; only the divisions depend on the signedness of the type.
@@ -306,8 +262,9 @@ std::string formatObjectValue(const ValueFormat &o, const FormatContext &context
 {
     const SystemBlock &block = context.systemBlock;
     const int type = o.valueType;
-    if (isScaled(type))
-        return checkLength(formatScaled(o, readExact(block, o.valueAddress, type), isSignedType(type)), o);
+    const ValueTypeInfo info = valueTypeInfo(type);
+    if (info.isScaled)
+        return checkLength(formatScaled(o, readExact(block, o.valueAddress, type), info.isSigned), o);
     switch (type) {
     case ValueType::singleBit: {
         const uint32_t bit = uint32_t(block.readValue(o.valueAddress, type, o.bitNumber));

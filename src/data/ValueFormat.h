@@ -19,14 +19,6 @@
 
 namespace vela {
 
-// The type codes that only formatting knows (the others are in SystemBlock.h).
-namespace ValueType {
-constexpr int bcdTime = 15;        // hours in bits 8..15, minutes in bits 0..7
-constexpr int bcdDateDmy = 16;     // day bits 24..31, month 16..23, year 0..15
-constexpr int bcdDateYmd = 17;
-constexpr int bcdDateMdy = 18;
-} // namespace ValueType
-
 // The formatting fields of a value display, filled by the caller from the
 // object record (or from a sampling channel, whose record has the same
 // layout). Record offsets in brackets.

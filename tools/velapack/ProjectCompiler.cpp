@@ -3,9 +3,9 @@
 #include "graphics/BdfFont.h"
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
-#include "package/ScreenRecords.h"
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
+#include "package/ScreenRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,143 +23,35 @@
 namespace vela {
 namespace {
 
-constexpr uint32_t maxPreloadFonts = 256;      // font slots
-constexpr uint32_t maxPreloadPictures = 2047;  // slot 2047 is the on-demand scratch slot
-const char settingsMagic[4] = {'!', 'S', 'V', 'Q'};
+const char settingsMagicText[4] = {'!', 'S', 'V', 'Q'};
 
-enum class FieldKind {
-    Number,    // a JSON number or a "0x..." string
-    Layer,     // a number or the name of a layer
-    Address,   // a number or an IPv4 address "a.b.c.d", a at the lowest address
-    Text,      // UTF-8 text, zero-padded to the field's size
-};
-
-// A named field of a record. A field of several values (count > 1) takes a
-// JSON array of up to `count` values, the rest staying 0.
-struct Field {
-    const char *name;
-    size_t offset;
-    size_t size;   // bytes of one value
-    size_t count;
-    FieldKind kind;
-};
-
-namespace S = SettingsOffset;
-const Field settingsFields[] = {
-    {"panelWidth", S::panelWidth, 4, 1, FieldKind::Number},
-    {"panelHeight", S::panelHeight, 4, 1, FieldKind::Number},
-    {"modelCode", S::modelCode, 4, 1, FieldKind::Number},
-    {"panelFlags", S::panelFlags, 4, 1, FieldKind::Number},
-    {"protocolFlags", S::protocolFlags, 4, 1, FieldKind::Number},
-    {"ipAddress", S::ipAddress, 4, 1, FieldKind::Address},
-    {"subnetMask", S::subnetMask, 4, 1, FieldKind::Address},
-    {"gatewayAddress", S::gatewayAddress, 4, 1, FieldKind::Address},
-    {"serverAddress", S::serverAddress, 4, 1, FieldKind::Address},
-    {"startScreen", S::startScreen, 4, 1, FieldKind::Layer},
-    {"homeScreen", S::homeScreen, 4, 1, FieldKind::Layer},
-    {"homeTimeout", S::homeTimeout, 4, 1, FieldKind::Number},
-    {"standbyTimeout", S::standbyTimeout, 4, 1, FieldKind::Number},
-    {"screenSaverKind", S::screenSaverKind, 4, 1, FieldKind::Number},
-    {"screenSaverTimeout", S::screenSaverTimeout, 4, 1, FieldKind::Number},
-    {"backgroundNumber", S::backgroundNumber, 4, 1, FieldKind::Number},
-    {"backgroundCount", S::backgroundCount, 4, 1, FieldKind::Number},
-    {"accessTimeout", S::accessTimeout, 4, 1, FieldKind::Number},
-    {"accessCodes", S::accessCodes, 4, 8, FieldKind::Number},
-    {"projectName", S::projectName, S::projectNameLength, 1, FieldKind::Text},
-    {"auxAddresses", S::auxAddresses, 4, 4, FieldKind::Address},
-};
-
-namespace L = LayerOffset;
-const Field layerFields[] = {
-    {"firstObject", L::firstObject, 4, 1, FieldKind::Number},
-    {"objectCount", L::objectCount, 4, 1, FieldKind::Number},
-    {"clearColour", L::clearColour, 4, 1, FieldKind::Number},
-    {"layerFlags", L::layerFlags, 4, 1, FieldKind::Number},
-    {"originX", L::originX, 4, 1, FieldKind::Number},
-    {"originY", L::originY, 4, 1, FieldKind::Number},
-    {"popupWidth", L::popupWidth, 4, 1, FieldKind::Number},
-    {"popupHeight", L::popupHeight, 4, 1, FieldKind::Number},
-    {"sourceAddress", L::sourceAddress, 4, 1, FieldKind::Number},
-    {"dialogAddress", L::dialogAddress, 4, 1, FieldKind::Number},
-    {"dialogValueType", L::dialogValueType, 1, 1, FieldKind::Number},
-    {"accessLevel", L::accessLevel, 1, 1, FieldKind::Number},
-    {"dialogBit", L::dialogBit, 1, 1, FieldKind::Number},
-    {"returnLayer", L::returnLayer, 2, 1, FieldKind::Layer},
-    {"grantedLayer", L::grantedLayer, 2, 1, FieldKind::Layer},
-    {"swipeRight", L::swipeRight, 2, 1, FieldKind::Layer},
-    {"swipeLeft", L::swipeLeft, 2, 1, FieldKind::Layer},
-    {"swipeDown", L::swipeDown, 2, 1, FieldKind::Layer},
-    {"swipeUp", L::swipeUp, 2, 1, FieldKind::Layer},
-    {"dialogFlags", L::dialogFlags, 4, 1, FieldKind::Number},
-    {"dialogSource", L::dialogSource, 4, 1, FieldKind::Number},
-    {"dialogIndex", L::dialogIndex, 4, 1, FieldKind::Number},
-    {"dialogParam", L::dialogParam, 4, 1, FieldKind::Number},
-    {"dialogOptions", L::dialogOptions, 4, 1, FieldKind::Number},
-    {"dialogMin", L::dialogMin, 4, 1, FieldKind::Number},
-    {"dialogMax", L::dialogMax, 4, 1, FieldKind::Number},
-    {"dialogLength", L::dialogLength, 4, 1, FieldKind::Number},
-};
-
-namespace O = ObjectOffset;
-const Field objectFields[] = {
-    {"type", O::type, 1, 1, FieldKind::Number},
-    {"style", O::style, 1, 1, FieldKind::Number},
-    {"x1", O::x1, 4, 1, FieldKind::Number},
-    {"y1", O::y1, 4, 1, FieldKind::Number},
-    {"x2", O::x2, 4, 1, FieldKind::Number},
-    {"y2", O::y2, 4, 1, FieldKind::Number},
-    {"colour", O::colour, 4, 1, FieldKind::Number},
-    {"flags", O::flags, 4, 1, FieldKind::Number},
-    {"auxWord", O::auxWord, 4, 1, FieldKind::Number},
-    {"textOrientation", O::textOrientation, 2, 1, FieldKind::Number},
-    {"barDirection", O::barDirection, 1, 1, FieldKind::Number},
-    {"textAlign", O::textAlign, 1, 1, FieldKind::Number},
-    {"accessByte", O::accessByte, 1, 1, FieldKind::Number},
-    {"condition", O::condition, 2, 1, FieldKind::Number},
-    {"scaleX", O::scaleX, 1, 1, FieldKind::Number},
-    {"scaleY", O::scaleY, 1, 1, FieldKind::Number},
-    {"valueAddress", O::valueAddress, 4, 1, FieldKind::Number},
-    {"valueAddress2", O::valueAddress2, 4, 1, FieldKind::Number},
-    {"bitNumber", O::bitNumber, 1, 1, FieldKind::Number},
-    {"bitNumber2", O::bitNumber2, 1, 1, FieldKind::Number},
-    {"valueType", O::valueType, 1, 1, FieldKind::Number},
-    {"valueType2", O::valueType2, 1, 1, FieldKind::Number},
-    {"count", O::count, 1, 1, FieldKind::Number},
-    {"curveCount", O::curveCount, 1, 1, FieldKind::Number},
-    {"lineGap", O::lineGap, 1, 1, FieldKind::Number},
-    {"trendSlot", O::trendSlot, 1, 1, FieldKind::Number},
-    {"operator", O::conditionOperator, 1, 1, FieldKind::Number},
-    {"conditionState", O::conditionState, 1, 1, FieldKind::Number},
-    {"fontSlot", O::fontSlot, 2, 1, FieldKind::Number},
-    {"radius", O::radius, 2, 1, FieldKind::Number},
-    {"linkLayer", O::linkLayer, 2, 1, FieldKind::Layer},
-    {"systemTextId", O::systemTextId, 2, 1, FieldKind::Number},
-    {"pressId", O::pressId, 2, 1, FieldKind::Number},
-    {"releaseId", O::releaseId, 2, 1, FieldKind::Number},
-    {"scale", O::scale, 4, 1, FieldKind::Number},
-    {"decimals", O::decimals, 4, 1, FieldKind::Number},
-    {"offset", O::offset, 4, 1, FieldKind::Number},
-    {"minValue", O::minValue, 4, 1, FieldKind::Number},
-    {"maxValue", O::maxValue, 4, 1, FieldKind::Number},
-    {"backColour", O::backColour, 4, 1, FieldKind::Number},
-    {"colour2", O::colour2, 4, 1, FieldKind::Number},
-    {"datapointLink", O::datapointLink, 4, 1, FieldKind::Number},
-    {"saveRect", O::saveRect, 2, 4, FieldKind::Number},
-    {"compareValue", O::compareValue, 4, 1, FieldKind::Number},
-    {"threshold", O::threshold, 4, 1, FieldKind::Number},
-    {"lockBit", O::lockBit, 2, 1, FieldKind::Number},
-    {"pictureRef", O::pictureRef, 4, 1, FieldKind::Number},
-    {"textOffset", O::textOffset, 4, 1, FieldKind::Number},
-};
-
-template <size_t N>
-const Field *findField(const Field (&fields)[N], const QString &name)
+// The fields that the compiler computes, defaults or reads back, taken from
+// the record tables by name (a wrong name does not compile).
+constexpr const RecordField &fieldOf(const FieldTable &table, std::string_view name)
 {
-    for (const Field &field : fields)
-        if (name == QLatin1String(field.name))
-            return &field;
-    return nullptr;
+    return *table.find(name);
 }
+namespace F {
+constexpr const RecordField &settingsMagic = fieldOf(settingsFields, "settingsMagic");
+constexpr const RecordField &panelWidth = fieldOf(settingsFields, "panelWidth");
+constexpr const RecordField &panelHeight = fieldOf(settingsFields, "panelHeight");
+constexpr const RecordField &modelCode = fieldOf(settingsFields, "modelCode");
+constexpr const RecordField &backgroundCount = fieldOf(settingsFields, "backgroundCount");
+constexpr const RecordField &firstObject = fieldOf(layerFields, "firstObject");
+constexpr const RecordField &objectCount = fieldOf(layerFields, "objectCount");
+constexpr const RecordField *swipes[] = {layerFields.find("swipeRight"), layerFields.find("swipeLeft"),
+                                         layerFields.find("swipeDown"), layerFields.find("swipeUp")};
+constexpr const RecordField &type = fieldOf(objectFields, "type");
+constexpr const RecordField &flags = fieldOf(objectFields, "flags");
+constexpr const RecordField &scaleX = fieldOf(objectFields, "scaleX");
+constexpr const RecordField &scaleY = fieldOf(objectFields, "scaleY");
+constexpr const RecordField &fontSlot = fieldOf(objectFields, "fontSlot");
+constexpr const RecordField &pictureRef = fieldOf(objectFields, "pictureRef");
+constexpr const RecordField &textOffset = fieldOf(objectFields, "textOffset");
+} // namespace F
+// The settings word that the archive header repeats after the model code;
+// it has no name.
+constexpr size_t settingsWord16 = 16;
 
 // The bytes of one record being built, and which named field set each byte:
 // two names may not set the same byte (an alias and its field, a convenience
@@ -172,8 +64,16 @@ struct Record {
         for (size_t k = 0; k < size; ++k)
             bytes[int(offset + k)] = char(value >> (8 * k));
     }
-    uint32_t get(size_t offset) const { return qFromLittleEndian<uint32_t>(bytes.constData() + offset); }
-    bool isNamed(size_t offset) const { return owners[offset] != nullptr; }
+    void set(const RecordField &field, uint32_t value) { put(field.offset, field.width, value); }
+    uint32_t get(size_t offset, size_t size) const
+    {
+        uint32_t value = 0;
+        for (size_t k = 0; k < size; ++k)
+            value |= uint32_t(uint8_t(bytes[int(offset + k)])) << (8 * k);
+        return value;
+    }
+    uint32_t get(const RecordField &field) const { return get(field.offset, field.width); }
+    bool isNamed(const RecordField &field) const { return owners[field.offset] != nullptr; }
 
     QByteArray bytes;
     std::vector<const char *> owners;
@@ -230,11 +130,10 @@ private:
 
     // Values.
     bool number(const QJsonValue &value, const QString &path, size_t size, uint32_t *out);
-    bool scalar(const QJsonValue &value, const QString &path, const Field &field, uint32_t *out);
-    bool claim(Record *record, size_t offset, size_t size, const char *name, const QString &path);
-    bool setField(Record *record, const Field &field, const QJsonValue &value, const QString &path);
-    template <size_t N>
-    bool setNamedFields(const QJsonObject &object, const QString &path, const Field (&fields)[N],
+    bool scalar(const QJsonValue &value, const QString &path, const RecordField &field, uint32_t *out);
+    bool claim(Record *record, const RecordField &field, const char *name, const QString &path);
+    bool setField(Record *record, const RecordField &field, const QJsonValue &value, const QString &path);
+    bool setNamedFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
                         Record *record, QStringList *otherKeys);
     bool setRawBytes(const QJsonObject &object, const QString &path, Record *record);
     bool allowedKeys(const QJsonObject &object, const QString &path, const QStringList &keys);
@@ -304,7 +203,7 @@ bool Compiler::number(const QJsonValue &value, const QString &path, size_t size,
     return true;
 }
 
-bool Compiler::scalar(const QJsonValue &value, const QString &path, const Field &field, uint32_t *out)
+bool Compiler::scalar(const QJsonValue &value, const QString &path, const RecordField &field, uint32_t *out)
 {
     const QString text = value.toString();
     if (field.kind == FieldKind::Layer && value.isString() && !text.startsWith(QLatin1String("0x"))) {
@@ -313,7 +212,7 @@ bool Compiler::scalar(const QJsonValue &value, const QString &path, const Field 
         *out = layerIndex.value(text);
         return true;
     }
-    if (field.kind == FieldKind::Address && value.isString() && text.count(QLatin1Char('.')) == 3) {
+    if (field.kind == FieldKind::IpAddress && value.isString() && text.count(QLatin1Char('.')) == 3) {
         uint32_t address = 0;
         const QStringList parts = text.split(QLatin1Char('.'));
         for (int k = 0; k < 4; ++k) {
@@ -326,29 +225,31 @@ bool Compiler::scalar(const QJsonValue &value, const QString &path, const Field 
         *out = address;
         return true;
     }
-    return number(value, path, field.size, out);
+    return number(value, path, field.width, out);
 }
 
-bool Compiler::claim(Record *record, size_t offset, size_t size, const char *name, const QString &path)
+// Marks the bytes of `field` as set by `name`: two names may not set the same byte.
+bool Compiler::claim(Record *record, const RecordField &field, const char *name, const QString &path)
 {
-    for (size_t k = offset; k < offset + size; ++k)
+    const size_t end = field.offset + field.size();
+    for (size_t k = field.offset; k < end; ++k)
         if (record->owners[k])
             return fail(path, QStringLiteral("sets the same bytes as \"%1\"").arg(QLatin1String(record->owners[k])));
-    for (size_t k = offset; k < offset + size; ++k)
+    for (size_t k = field.offset; k < end; ++k)
         record->owners[k] = name;
     return true;
 }
 
-bool Compiler::setField(Record *record, const Field &field, const QJsonValue &value, const QString &path)
+bool Compiler::setField(Record *record, const RecordField &field, const QJsonValue &value, const QString &path)
 {
-    if (!claim(record, field.offset, field.size * field.count, field.name, path))
+    if (!claim(record, field, field.name, path))
         return false;
     if (field.kind == FieldKind::Text) {
         if (!value.isString())
             return fail(path, QStringLiteral("expects a text"));
         const QByteArray text = value.toString().toUtf8();
-        if (size_t(text.size()) > field.size)
-            return fail(path, QStringLiteral("has %1 bytes in UTF-8, more than %2").arg(text.size()).arg(field.size));
+        if (uint32_t(text.size()) > field.size())
+            return fail(path, QStringLiteral("has %1 bytes in UTF-8, more than %2").arg(text.size()).arg(field.size()));
         record->bytes.replace(int(field.offset), text.size(), text);
         return true;
     }
@@ -356,31 +257,30 @@ bool Compiler::setField(Record *record, const Field &field, const QJsonValue &va
         uint32_t n = 0;
         if (!scalar(value, path, field, &n))
             return false;
-        record->put(field.offset, field.size, n);
+        record->put(field.offset, field.width, n);
         return true;
     }
     const QJsonArray values = value.toArray();
-    if (!value.isArray() || size_t(values.size()) > field.count)
+    if (!value.isArray() || uint32_t(values.size()) > field.count)
         return fail(path, QStringLiteral("expects an array of up to %1 values").arg(field.count));
     for (int k = 0; k < values.size(); ++k) {
         uint32_t n = 0;
         if (!scalar(values[k], indexPath(path, k), field, &n))
             return false;
-        record->put(field.offset + size_t(k) * field.size, field.size, n);
+        record->put(field.offset + uint32_t(k) * field.width, field.width, n);
     }
     return true;
 }
 
 // Sets every key of `object` that names a field; the keys that are neither
 // fields nor raw "@OFFSET" keys are returned in `otherKeys`.
-template <size_t N>
-bool Compiler::setNamedFields(const QJsonObject &object, const QString &path, const Field (&fields)[N],
+bool Compiler::setNamedFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
                               Record *record, QStringList *otherKeys)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it.key().startsWith(QLatin1Char('@')))
             continue;
-        const Field *field = findField(fields, it.key());
+        const RecordField *field = fields.find(it.key().toStdString());
         if (!field)
             otherKeys->append(it.key());
         else if (!setField(record, *field, it.value(), memberPath(path, it.key())))
@@ -516,9 +416,9 @@ bool Compiler::collectLayerNames(const QJsonValue &layers)
 bool Compiler::compileFonts(const QJsonValue &fonts)
 {
     const QJsonArray array = fonts.toArray();
-    if (uint32_t(array.size()) > maxPreloadFonts)
+    if (uint32_t(array.size()) > preloadFontSlots)
         return fail(QStringLiteral("fonts"), QStringLiteral("has %1 fonts; the panel has %2 font slots")
-                                                 .arg(array.size()).arg(maxPreloadFonts));
+                                                 .arg(array.size()).arg(preloadFontSlots));
     for (int i = 0; i < array.size(); ++i) {
         const QString path = indexPath(QStringLiteral("fonts"), i);
         const QJsonObject entry = array[i].toObject();
@@ -566,9 +466,9 @@ bool Compiler::compileFonts(const QJsonValue &fonts)
 bool Compiler::compilePictures(const QJsonValue &pictures)
 {
     const QJsonArray array = pictures.toArray();
-    if (uint32_t(array.size()) > maxPreloadPictures)
+    if (uint32_t(array.size()) > preloadPictureSlots)
         return fail(QStringLiteral("pictures"), QStringLiteral("has %1 pictures; the panel preloads at most %2")
-                                                    .arg(array.size()).arg(maxPreloadPictures));
+                                                    .arg(array.size()).arg(preloadPictureSlots));
     for (int i = 0; i < array.size(); ++i) {
         const QString path = indexPath(QStringLiteral("pictures"), i);
         const QJsonObject entry = array[i].toObject();
@@ -597,7 +497,7 @@ bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *setting
         return fail(QStringLiteral("settings.backgroundCount"),
                     QStringLiteral("is set by the backgrounds section; leave it out"));
     const QJsonArray array = backgrounds.toArray();
-    const QSize panel(int(settings->get(S::panelWidth)), int(settings->get(S::panelHeight)));
+    const QSize panel(int(settings->get(F::panelWidth)), int(settings->get(F::panelHeight)));
     for (int i = 0; i < array.size(); ++i) {
         const QString path = indexPath(QStringLiteral("backgrounds"), i);
         const QJsonObject entry = array[i].toObject();
@@ -621,7 +521,7 @@ bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *setting
         usedNames.insert(member.name);
         backgroundMembers.append(member);
     }
-    settings->put(S::backgroundCount, 4, uint32_t(array.size()));
+    settings->set(F::backgroundCount, uint32_t(array.size()));
     return true;
 }
 
@@ -639,10 +539,10 @@ bool Compiler::compileLayers(const QJsonValue &layers)
             return fail(memberPath(path, QStringLiteral("objects")), QStringLiteral("expects an array of objects"));
         Record record(layerRecordSize);
         // Computed fields and defaults; a field named in the layer overrides them.
-        record.put(L::firstObject, 4, uint32_t(size_t(objects.size()) / objectRecordSize));
-        record.put(L::objectCount, 4, uint32_t(objectList.toArray().size()));
-        for (size_t offset : {L::swipeRight, L::swipeLeft, L::swipeDown, L::swipeUp})
-            record.put(offset, 2, noLayer);
+        record.set(F::firstObject, uint32_t(size_t(objects.size()) / objectRecordSize));
+        record.set(F::objectCount, uint32_t(objectList.toArray().size()));
+        for (const RecordField *swipe : F::swipes)
+            record.set(*swipe, noLayer);
         QStringList otherKeys;
         if (!setNamedFields(layer, path, layerFields, &record, &otherKeys))
             return false;
@@ -673,11 +573,11 @@ bool Compiler::compileObject(const QJsonValue &value, const QString &path)
         if (!objectConvenience(&record, key, object.value(key), memberPath(path, key)))
             return false;
     // Text types draw nothing at magnification 0; 1 is the plain size.
-    const uint8_t type = uint8_t(record.bytes[int(O::type)]);
+    const uint32_t type = record.get(F::type);
     if (type == ObjectType::text || type == ObjectType::valueDisplay || type == ObjectType::listText) {
-        for (size_t offset : {O::scaleX, O::scaleY})
-            if (!record.isNamed(offset))
-                record.put(offset, 1, 1);
+        for (const RecordField *scale : {&F::scaleX, &F::scaleY})
+            if (!record.isNamed(*scale))
+                record.set(*scale, 1);
     }
     if (!setRawBytes(object, path, &record))
         return false;
@@ -692,28 +592,29 @@ bool Compiler::objectConvenience(Record *record, const QString &key, const QJson
 {
     if (key == QLatin1String("text") || key == QLatin1String("format")) {
         QByteArray bytes;
-        if (!panelText(value, path, &bytes) || !claim(record, O::textOffset, 4, key == QLatin1String("text") ? "text" : "format", path))
+        if (!panelText(value, path, &bytes)
+            || !claim(record, F::textOffset, key == QLatin1String("text") ? "text" : "format", path))
             return false;
-        record->put(O::textOffset, 4, addString(bytes));
+        record->set(F::textOffset, addString(bytes));
         return true;
     }
     if (key == QLatin1String("font")) {
         const int slot = fontNames.indexOf(value.toString());
         if (!value.isString() || slot < 0)
             return fail(path, QStringLiteral("\"%1\" is not the name of a font in the fonts section").arg(value.toString()));
-        if (!claim(record, O::fontSlot, 2, "font", path))
+        if (!claim(record, F::fontSlot, "font", path))
             return false;
-        record->put(O::fontSlot, 2, uint32_t(slot));
+        record->set(F::fontSlot, uint32_t(slot));
         return true;
     }
     if (key == QLatin1String("picture")) {
         const int slot = pictureNames.indexOf(value.toString());
         if (!value.isString() || slot < 0)
             return fail(path, QStringLiteral("\"%1\" is not the name of a picture in the pictures section").arg(value.toString()));
-        if (!claim(record, O::pictureRef, 4, "picture", path))
+        if (!claim(record, F::pictureRef, "picture", path))
             return false;
-        record->put(O::pictureRef, 4, uint32_t(slot));
-        record->put(O::flags, 4, record->get(O::flags) | ObjectFlag::pictureSlot);
+        record->set(F::pictureRef, uint32_t(slot));
+        record->set(F::flags, record->get(F::flags) | ObjectFlag::pictureSlot);
         return true;
     }
     return fail(path, QStringLiteral("unknown field"));
@@ -761,27 +662,27 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat"})
         usedNames.insert(QLatin1String(name));
     Record settings(settingsMemberSize);
-    settings.bytes.replace(0, 4, QByteArray(settingsMagic, 4));
+    settings.bytes.replace(int(F::settingsMagic.offset), int(F::settingsMagic.size()), QByteArray(settingsMagicText, 4));
     QStringList otherKeys;
     if (!collectLayerNames(top.value(QLatin1String("layers")))
         || !setNamedFields(settingsJson, QStringLiteral("settings"), settingsFields, &settings, &otherKeys))
         return false;
     if (!otherKeys.isEmpty())
         return fail(memberPath(QStringLiteral("settings"), otherKeys.first()), QStringLiteral("unknown field"));
-    if (settings.get(S::panelWidth) == 0 || settings.get(S::panelHeight) == 0)
+    if (settings.get(F::panelWidth) == 0 || settings.get(F::panelHeight) == 0)
         return fail(QStringLiteral("settings"), QStringLiteral("panelWidth and panelHeight must be set"));
     if (!compileFonts(top.value(QLatin1String("fonts"))) || !compilePictures(top.value(QLatin1String("pictures"))))
         return false;
     if (top.contains(QLatin1String("backgrounds"))
         && !compileBackgrounds(top.value(QLatin1String("backgrounds")), &settings,
-                               settings.isNamed(S::backgroundCount)))
+                               settings.isNamed(F::backgroundCount)))
         return false;
     if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
         || !compileLayers(top.value(QLatin1String("layers"))))
         return false;
 
-    project->header = {settings.get(S::panelWidth), settings.get(S::panelHeight), settings.get(S::modelCode),
-                       settings.get(16)};
+    project->header = {settings.get(F::panelWidth), settings.get(F::panelHeight), settings.get(F::modelCode),
+                       settings.get(settingsWord16, 4)};
     project->members = {{QStringLiteral("settings.dat"), settings.bytes},
                         {QStringLiteral("preload.dat"), preloadList()}};
     project->members << fontMembers << pictureMembers << backgroundMembers;

@@ -1,19 +1,14 @@
 #include "ReferenceCheck.h"
 
-#include "package/ScreenRecords.h"
+#include "data/ValueTypes.h"
 #include "package/ProjectArchive.h"
+#include "package/ScreenRecords.h"
 
 #include <QtEndian>
 #include <algorithm>
 
 namespace vela {
 namespace {
-
-constexpr uint32_t fontSlots = 256;
-constexpr uint32_t preloadPictureSlots = 2047;   // slot 2047 is the on-demand scratch slot
-constexpr uint32_t conditionListRecords = 4096;
-constexpr uint8_t systemTextType = 14;           // value type of a system text: no format string
-constexpr uint8_t hexArrayType = 12;             // value type printed without a format string
 
 // The font and picture slots that start-up fills from the preload list: as
 // many names as the counts say and the list holds, up to the slot limits.
@@ -38,7 +33,7 @@ PreloadSlots preloadSlots(const MemberView &list)
             name = std::find(name, end, uint8_t(0)) + 1;
         return found;
     };
-    preload.fonts = std::min(countNames(fontCount), fontSlots);
+    preload.fonts = std::min(countNames(fontCount), preloadFontSlots);
     preload.pictures = std::min(countNames(pictureCount), preloadPictureSlots);
     return preload;
 }
@@ -61,7 +56,7 @@ uint32_t conditionEntries(const ScreenTables &tables, uint32_t layer)
             j += object.count();
         }
     }
-    return uint32_t(std::min<uint64_t>(entries, conditionListRecords));
+    return uint32_t(std::min<uint64_t>(entries, maxConditionNumber));
 }
 
 bool drawsText(uint8_t type)
@@ -73,8 +68,9 @@ bool usesString(const ObjectRecord &object)
 {
     if (object.type() == ObjectType::text)
         return true;
-    return object.type() == ObjectType::valueDisplay && object.valueType() != systemTextType
-        && object.valueType() != hexArrayType;
+    // System texts and hex arrays are printed without a format string.
+    return object.type() == ObjectType::valueDisplay && object.valueType() != ValueType::systemText
+        && object.valueType() != ValueType::hexArray;
 }
 
 bool isPicture(uint8_t type)
