@@ -149,6 +149,16 @@ TEST_F(PanelFixture, ProgressLinesOnlyForFontsThatLoad)
     EXPECT_EQ(updatesFor({{"settings.dat", settingsMember()}, {"preload.dat", preload}}), plain + 2);
 }
 
+// Without a preload list the start draws twelve progress lines, each with a
+// view update: the firmware line; strings, objects, layers; scripts,
+// alarming; datapoints, schedules, samplings; LON FT, LON IP, running.
+TEST_F(PanelFixture, StartDrawsEveryProgressLine)
+{
+    auto panel = make({{"settings.dat", settingsMember()}});
+    ASSERT_TRUE(panel->start());
+    EXPECT_EQ(panel->host.updateRequests, 12);
+}
+
 TEST_F(PanelFixture, ZoomSteps)
 {
     auto panel = make({{"settings.dat", settingsMember()}});

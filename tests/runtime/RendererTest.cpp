@@ -324,3 +324,89 @@ TEST_F(RendererTest, RefreshKeepsObjectsWhoseConditionHolds)
     renderer->drawLayer(0, DrawMode::refresh);   // clears the frame and draws every object again
     EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
 }
+
+// A layer origin plus an object coordinate passes the int range on hostile
+// records: the corners are computed in 64 bits and bounded, so the line
+// below runs from x = 10 to the far right instead of wrapping to the far
+// left, and the clock's size does not overflow (the sanitizer build checks).
+TEST_F(RendererTest, HostileCoordinatesDoNotOverflow)
+{
+    const uint32_t line = screen.object(ObjectType::line, 1000, 5, -2147482990, 5);
+    screen.set8(line, ObjectOffset::count, 0);
+    screen.object(ObjectType::analogClock, -2147483000, 0, 2147483000, 10);
+    screen.layer(0, 2);
+    screen.setLayer32(0, LayerOffset::originX, 2147483000);
+    screen.install(*project);
+    renderer->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(pixel(100, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(5, 5), 0xFF000000u);
+}
+
+// The PIN pop-up writes three words at its work area; a work area at
+// 0xFFFFFFFC must not wrap round to the start of the block.
+TEST_F(RendererTest, PinWorkAreaDoesNotWrap)
+{
+    screen.layer(0, 0);                                          // 0: protected
+    screen.layer(0, 0, LayerFlag::popup);                        // 1: PIN pop-up
+    screen.layer(0, 0);                                          // 2: standby
+    screen.layers[0 * 128 + LayerOffset::accessLevel] = 2;
+    screen.setLayer32(1, LayerOffset::dialogAddress, 0xFFFFFFFC);
+    screen.install(*project);
+    project->settings.setU32(SettingsOffset::accessCodes + 4, 1234);   // level 2
+    project->systemBlock.setU32(0, 0x12345678);
+    project->systemBlock.setU32(4, 0x9ABCDEF0);
+    renderer->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(project->currentLayer, 1);
+    EXPECT_EQ(project->systemBlock.u32(0), 0x12345678u);
+    EXPECT_EQ(project->systemBlock.u32(4), 0x9ABCDEF0u);
+}
+
+// A back-and-forth counter restarts at one frame step after dropping below 0
+// and goes back by one frame step plus one after passing maxValue.
+TEST_F(RendererTest, BackAndForthAnimationTurns)
+{
+    struct Case {
+        uint32_t divisorFlag, restart, afterMax;
+    } cases[] = {{0x04, 1, 39}, {0x02, 2, 38}, {0x01, 4, 36}, {0x08, 8, 32}, {0x00, 1, 39}};
+    for (const Case &c : cases) {
+        screen = ScreenBuilder();
+        const uint32_t animation = screen.object(ObjectType::animation, 0, 0, 10, 10);
+        screen.set32(animation, ObjectOffset::flags, ObjectFlag::counterBounces | c.divisorFlag);
+        screen.set32(animation, ObjectOffset::maxValue, 40);
+        screen.layer(0, 1);
+        screen.install(*project);
+        renderer->drawLayer(0, DrawMode::full);
+        const ObjectRecord record = objectRecord(0);
+        record.setReleaseId(40);                                 // counting up, at maxValue
+        renderer->drawLayer(0, 0);
+        EXPECT_EQ(record.releaseId(), c.afterMax) << "flag " << c.divisorFlag;
+        EXPECT_EQ(record.fontSlot(), 255) << "now counting down";
+        record.setReleaseId(0);
+        renderer->drawLayer(0, 0);
+        EXPECT_EQ(record.releaseId(), c.restart) << "flag " << c.divisorFlag;
+        EXPECT_EQ(record.fontSlot(), 0) << "counting up again";
+    }
+}
+
+// An animation with a condition (and without the condition-copy flag) is
+// queued once by a full draw, so each pass advances it one step.
+TEST_F(RendererTest, ConditionalAnimationAdvancesOneStepPerPass)
+{
+    const uint32_t condition = screen.object(ObjectType::condition);
+    screen.set32(condition, ObjectOffset::valueAddress, 300);
+    screen.set8(condition, ObjectOffset::valueType, ValueType::unsigned8);
+    screen.set32(condition, ObjectOffset::flags, 0x10000 | 0x08);   // reported at every evaluation while true
+    screen.set32(condition, ObjectOffset::compareValue, 0);
+    const uint32_t animation = screen.object(ObjectType::animation, 0, 0, 10, 10);
+    screen.set32(animation, ObjectOffset::flags, ObjectFlag::counterWraps);
+    screen.set32(animation, ObjectOffset::maxValue, 100);
+    screen.set16(animation, ObjectOffset::condition, 1);
+    screen.layer(0, 2);
+    screen.install(*project);
+    renderer->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(project->redrawQueue.size(), 1u);
+    for (uint16_t pass = 1; pass <= 3; ++pass) {
+        renderer->runRedrawQueue();
+        EXPECT_EQ(objectRecord(1).releaseId(), pass);
+    }
+}
