@@ -67,9 +67,12 @@ void SystemBlock::setU8(uint32_t address, uint8_t value)
 
 void SystemBlock::setText(uint32_t address, const char *text, size_t length)
 {
-    for (size_t k = 0; k < length && text[k]; ++k, ++address)
-        setU8(address, uint8_t(text[k]));
-    setU8(address, 0);
+    const size_t count = strnlen(text, length);
+    // 64-bit end: the text and its NUL must fit, and the address must not wrap.
+    if (uint64_t(address) + count + 1 > size)
+        return;
+    std::memcpy(bytes_.get() + address, text, count);
+    bytes_[address + count] = 0;
 }
 
 void SystemBlock::setClock(const LocalTime &time)

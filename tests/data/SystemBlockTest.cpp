@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace vela;
 
 TEST(SystemBlock, FreshBlockIsZeroBut64036)
@@ -81,14 +83,44 @@ TEST(SystemBlock, AddressesOutsideTheBlockAreSkipped)
     EXPECT_EQ(block.u32(SystemBlock::size - 2), 0u);
 }
 
+// A text whose bytes (with its NUL) would pass the end of the block is not
+// written at all, wherever it starts: no byte at the end, none at the start.
+TEST(SystemBlock, TextsPastTheEndWriteNothing)
+{
+    struct Case {
+        uint32_t address;
+        const char *text;
+        size_t length;
+        bool written;
+    } cases[] = {
+        {SystemBlock::size - 4, "ABC", 3, true},        // the NUL lands on the last byte
+        {SystemBlock::size - 4, "ABCD", 4, false},      // the NUL would be one past it
+        {SystemBlock::size - 4, "ABCDEF", 3, true},     // cut to 3 bytes by its length
+        {SystemBlock::size - 2, "ABCDEF", 6, false},
+        {SystemBlock::size, "", 0, false},
+        {0xFFFFFFFEu, "ABCD", 4, false},                // the address would wrap to 0
+        {0xFFFFFFFFu, "A", 1, false},
+    };
+    for (const Case &c : cases) {
+        SystemBlock block;
+        block.setText(c.address, c.text, c.length);
+        const size_t length = strnlen(c.text, c.length);
+        for (uint32_t address : {0u, 1u, 2u, 3u, SystemBlock::size - 4, SystemBlock::size - 3,
+                                 SystemBlock::size - 2, SystemBlock::size - 1}) {
+            uint8_t expected = 0;
+            if (c.written && address >= c.address && address < c.address + length)
+                expected = uint8_t(c.text[address - c.address]);
+            EXPECT_EQ(block.u8(address), expected) << "text at " << c.address << ", byte " << address;
+        }
+    }
+}
+
 TEST(SystemBlock, TextAndClock)
 {
     SystemBlock block;
     block.setText(SystemAddress::transceiverName, "ETHERNET PHY", 12);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(block.data() + 64444)), "ETHERNET PHY");
     EXPECT_EQ(block.u8(64456), 0);
-    block.setText(SystemBlock::size - 2, "ABCDEF", 6);   // clipped at the end of the block
-    EXPECT_EQ(block.u8(SystemBlock::size - 1), 'B');
 
     LocalTime sunday;
     sunday.year = 2026; sunday.month = 12; sunday.day = 13;
