@@ -79,6 +79,9 @@ PackageStatus ProjectArchive::readPackage(const QString &path)
     return parse(archive);
 }
 
+// A broken archive leaves the table empty: the player does not start on it,
+// and no reader sees a table whose count disagrees with its members. The
+// members are collected apart and only then become the table.
 PackageStatus ProjectArchive::parse(const QByteArray &archive)
 {
     memberNames.clear();
@@ -93,20 +96,22 @@ PackageStatus ProjectArchive::parse(const QByteArray &archive)
     cursor.seek(20);
     if (!cursor.readU32(&count) || count < 1 || count > maxMemberCount)
         return PackageStatus::Broken;
-    memberCount = count;
 
+    QStringList names;
+    QList<QByteArray> contents;
     for (uint32_t k = 0; k < count; ++k) {
         uint32_t nameLength = 0, dataSize = 0;
         QByteArray name, data;
         if (!cursor.readU32(&nameLength) || nameLength > maxMemberNameLength
-            || !cursor.readBytes(nameLength, &name))
-            return PackageStatus::Broken;
-        memberNames.append(QString::fromLatin1(name));
-        if (!cursor.readU32(&dataSize) || dataSize > maxMemberSize
+            || !cursor.readBytes(nameLength, &name) || !cursor.readU32(&dataSize) || dataSize > maxMemberSize
             || !cursor.readBytes(dataSize, &data))
             return PackageStatus::Broken;
-        memberData.append(data);
+        names.append(QString::fromLatin1(name));
+        contents.append(data);
     }
+    memberNames = names;
+    memberData = contents;
+    memberCount = count;
     uint32_t end = 0;
     if (!cursor.readU32(&end) || end != archiveEnd)
         return PackageStatus::NoEndMarker;

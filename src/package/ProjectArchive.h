@@ -65,7 +65,7 @@ public:
 
     QStringList memberNames;
     QList<QByteArray> memberData;
-    uint32_t memberCount = 0;
+    uint32_t memberCount = 0;   // always memberNames.size(); 0 after a broken archive
 };
 
 // Writing archives (for the package tools).

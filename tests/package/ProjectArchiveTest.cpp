@@ -117,6 +117,28 @@ TEST(ProjectArchive, EntriesRunningPastTheEndAreBroken)
         EXPECT_EQ(parse(header.left(cut)), PackageStatus::Broken) << "header cut at " << cut;
 }
 
+// A broken archive leaves an empty member table, even when it breaks after
+// some members were read or over a table that a good archive filled before.
+TEST(ProjectArchive, BrokenArchivesLeaveAnEmptyTable)
+{
+    const QByteArray whole = RawArchive(3).member("a.dat", "12345").member("b.dat", "6789").member("c", "").end().bytes;
+    for (int cut = archiveHeaderSize; cut < whole.size() - 4; ++cut) {
+        ProjectArchive archive;
+        ASSERT_EQ(archive.parse(whole), PackageStatus::Loaded);
+        ASSERT_EQ(archive.parse(whole.left(cut)), PackageStatus::Broken) << "cut at " << cut;
+        EXPECT_EQ(archive.memberCount, 0u) << "cut at " << cut;
+        EXPECT_TRUE(archive.memberNames.isEmpty()) << "cut at " << cut;
+        EXPECT_TRUE(archive.memberData.isEmpty()) << "cut at " << cut;
+        EXPECT_FALSE(archive.findMember("a.dat").found()) << "cut at " << cut;
+    }
+    // Without the end marker every member was read: the table keeps them all.
+    ProjectArchive archive;
+    ASSERT_EQ(archive.parse(whole.left(whole.size() - 4)), PackageStatus::NoEndMarker);
+    EXPECT_EQ(archive.memberCount, 3u);
+    EXPECT_EQ(archive.memberNames, QStringList({"a.dat", "b.dat", "c"}));
+    EXPECT_EQ(archive.memberData.size(), 3);
+}
+
 TEST(ProjectArchive, LookupIsExactAndFindsTheFirst)
 {
     ProjectArchive archive;
