@@ -33,11 +33,11 @@ AboutDialogClass::AboutDialogClass(QWidget *parent) : QDialog(parent)
 {
     setupUi();
     hiddenStep = 0;
-    connect(hiddenButtonA, SIGNAL(clicked()), this, SLOT(s_hiddenA()));
-    connect(hiddenButtonB, SIGNAL(clicked()), this, SLOT(s_hiddenB()));
-    connect(hiddenButtonC, SIGNAL(clicked()), this, SLOT(s_hiddenC()));
-    connect(hiddenButtonD, SIGNAL(clicked()), this, SLOT(s_hiddenD()));
-    connect(buttonLicence, SIGNAL(clicked()), this, SLOT(s_licence()));
+    connect(hiddenButtonA, &QPushButton::clicked, this, &AboutDialogClass::s_hiddenA);
+    connect(hiddenButtonB, &QPushButton::clicked, this, &AboutDialogClass::s_hiddenB);
+    connect(hiddenButtonC, &QPushButton::clicked, this, &AboutDialogClass::s_hiddenC);
+    connect(hiddenButtonD, &QPushButton::clicked, this, &AboutDialogClass::s_hiddenD);
+    connect(buttonLicence, &QPushButton::clicked, this, &AboutDialogClass::s_licence);
     exec();
 }
 
@@ -88,7 +88,7 @@ void AboutDialogClass::setupUi()
 
     retranslateUi();
     // OK closes on press, not on release.
-    connect(buttonOK, SIGNAL(pressed()), this, SLOT(close()));
+    connect(buttonOK, &QPushButton::pressed, this, &QWidget::close);
 }
 
 void AboutDialogClass::retranslateUi()

@@ -48,11 +48,6 @@ void DesktopHost::createView(const QImage *frame, const QPoint &displayOffset, c
     view->setGeometry(QRect(QPoint(0, 0), viewSize));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     view->setFixedSize(viewSize);
-    if (touchReceiver) {
-        QObject::connect(view, SIGNAL(m_mousePressed(QMouseEvent*)), touchReceiver, SLOT(s_touchPressed(QMouseEvent*)));
-        QObject::connect(view, SIGNAL(m_mouseReleased(QMouseEvent*)), touchReceiver, SLOT(s_touchReleased(QMouseEvent*)));
-        QObject::connect(view, SIGNAL(m_mouseMoved(QMouseEvent*)), touchReceiver, SLOT(s_touchMoved(QMouseEvent*)));
-    }
     // setCentralWidget hides the form's placeholder and deletes it later; the
     // main window owns the view from here.
     mainWindow->setCentralWidget(view);

@@ -1,11 +1,12 @@
 // The desktop player's answer to what the runtime asks of its host: message
-// boxes, the main window's title and geometry, and the panel view.
+// boxes, the main window's title and geometry, and the panel view. The view's
+// mouse signals go to the touch slots of the panel's driver (PanelDriver),
+// which connects them itself.
 #pragma once
 
 #include "runtime/PanelHost.h"
 
 class QMainWindow;
-class QObject;
 
 namespace vela {
 
@@ -17,9 +18,6 @@ public:
     // pointer is owned.
     DesktopHost(QMainWindow *mainWindow, const QImage *devicePicture);
 
-    // The object whose slots s_touchPressed, s_touchReleased and s_touchMoved
-    // receive the view's mouse signals (the runtime).
-    void setTouchReceiver(QObject *receiver) { touchReceiver = receiver; }
     DrawViewClass *panelView() const { return view; }
 
     void reportError(const QString &title, const QString &text) override;
@@ -33,7 +31,6 @@ public:
 private:
     QMainWindow *mainWindow;
     const QImage *devicePicture;
-    QObject *touchReceiver = nullptr;
     DrawViewClass *view = nullptr;   // owned by the main window as its central widget
 };
 

@@ -1,7 +1,8 @@
 // The panel view: the device picture with the panel's frame buffer drawn into
 // its display opening, both scaled by the zoom. It is also the panel's touch
 // screen: every mouse press, release and move goes out unchanged as a signal;
-// the runtime converts the position to panel pixels.
+// the touch slots (PanelDriver) convert the position to panel pixels with the
+// zoom and the display offset that the view paints with.
 #pragma once
 
 #include <QImage>

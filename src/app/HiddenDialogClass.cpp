@@ -42,7 +42,7 @@ void HiddenDialogClass::setupUi()
 
     retranslateUi();
     // OK closes on press, not on release.
-    connect(buttonOK, SIGNAL(pressed()), this, SLOT(close()));
+    connect(buttonOK, &QPushButton::pressed, this, &QWidget::close);
 }
 
 void HiddenDialogClass::retranslateUi()

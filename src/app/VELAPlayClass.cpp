@@ -1,35 +1,46 @@
 #include "VELAPlayClass.h"
 
 #include "AboutDialogClass.h"
-#include "runtime/ProjectClass.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QIcon>
-#include <QImage>
 #include <QKeyEvent>
 #include <QTimer>
 
 namespace vela {
 
 namespace {
+
 constexpr int exitDelayMs = 200;   // after a failed load, until the program ends
+
+// The package as it lies in the file; a null array when it cannot be read,
+// which the runtime reports as a missing file.
+QByteArray readPackage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
+
+} // namespace
 
 VELAPlayClass::VELAPlayClass(const QString &packagePath, QWidget *parent)
     : QMainWindow(parent),
-      devicePicture(new QImage),
       packagePath(packagePath.isEmpty() ? QString::fromLatin1(defaultPackagePath) : packagePath),
-      host(this, devicePicture)
+      host(this, &devicePicture)
 {
     setupUi();
 }
 
 VELAPlayClass::~VELAPlayClass()
 {
-    delete project;
-    delete devicePicture;
+    // The worker may still ask the host for a repaint: it ends before the
+    // host and the clock, which are declared later, go.
+    driver.reset();
 }
 
 void VELAPlayClass::setupUi()
@@ -60,20 +71,24 @@ void VELAPlayClass::start()
 {
     // Premultiplied once here, so that each paint of the view copies the
     // picture without converting it.
-    *devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"))
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    project = new ProjectClass(&host, devicePicture, &clock, ProjectClass::Drive::Threaded, packagePath);
-    host.setTouchReceiver(project);
+    devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), readPackage(packagePath));
     if (project->isReady()) {
-        AboutDialogClass *about = new AboutDialogClass(this);   // runs modally
-        about->deleteLater();
+        AboutDialogClass about(this);   // runs modally until it is closed
         project->start();
+        // A package whose panel does not fit in memory has been reported as
+        // broken; then there is nothing to drive.
+        if (project->running()) {
+            driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
+            driver->start();
+        }
         return;
     }
     // The runtime has shown its message, or stayed silent; either way the
     // window stays hidden and the program ends once the event loop runs.
     exitTimer = new QTimer(this);
-    connect(exitTimer, SIGNAL(timeout()), this, SLOT(s_exit()));
+    connect(exitTimer, &QTimer::timeout, this, &VELAPlayClass::s_exit);
     exitTimer->start(exitDelayMs);
 }
 
@@ -105,6 +120,9 @@ void VELAPlayClass::keyPressEvent(QKeyEvent *event)
 
 void VELAPlayClass::closeEvent(QCloseEvent *event)
 {
+    // Time and touches stop reaching the panel (the driver's destructor
+    // stops the timer and waits for the worker) before its buffers go.
+    driver.reset();
     if (project && project->isReady())
         project->shutdown();
     event->accept();

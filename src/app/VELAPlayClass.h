@@ -1,19 +1,21 @@
-// The main window: loads the device picture, creates the panel runtime, shows
-// the about dialog and starts the panel; "+" and "-" zoom, Escape closes.
+// The main window: loads the device picture and the package, creates the
+// panel runtime, shows the about dialog, starts the panel and drives it; "+"
+// and "-" zoom, Escape closes.
 #pragma once
 
 #include "DesktopHost.h"
+#include "PanelDriver.h"
 #include "data/HostClock.h"
+#include "runtime/ProjectClass.h"
 
+#include <QImage>
 #include <QMainWindow>
+#include <memory>
 
 class QGridLayout;
-class QImage;
 class QTimer;
 
 namespace vela {
-
-class ProjectClass;
 
 class VELAPlayClass : public QMainWindow {
     Q_OBJECT
@@ -24,9 +26,10 @@ public:
     explicit VELAPlayClass(const QString &packagePath = QString(), QWidget *parent = nullptr);
     ~VELAPlayClass() override;
 
-    // The start flow: device picture, runtime (which shows this window when
-    // the project loads), about dialog, panel start. After a failed load the
-    // window stays hidden and the program ends 200 ms later.
+    // The start flow: device picture, package, runtime (which shows this
+    // window when the project loads), about dialog, panel start, driver.
+    // After a failed load the window stays hidden and the program ends 200 ms
+    // later.
     void start();
 
 public slots:
@@ -37,9 +40,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
-    QImage *devicePicture = nullptr;   // ":/new/prefix1/resources/velaframe.png", owned
-    ProjectClass *project = nullptr;   // owned
-    QTimer *exitTimer = nullptr;       // made only after a failed load
+    QImage devicePicture;                   // ":/new/prefix1/resources/velaframe.png"
+    std::unique_ptr<ProjectClass> project;
+    // From the panel's start until the window closes. Declared after the
+    // project, so that it stops driving before the project goes.
+    std::unique_ptr<PanelDriver> driver;
+    QTimer *exitTimer = nullptr;            // a child, made only after a failed load
 
 private:
     void setupUi();

@@ -10,7 +10,7 @@ int main(int argc, char *argv[])
     Q_INIT_RESOURCE(vela);
     QApplication app(argc, argv);
     vela::VELAPlayClass window;
-    QObject::connect(&app, SIGNAL(lastWindowClosed()), &app, SLOT(quit()));
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     window.start();
     app.exec();
     return 0;

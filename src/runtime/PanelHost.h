@@ -23,8 +23,9 @@ public:
     // Gives the main window this geometry as its fixed size and shows it.
     virtual void showWindow(const QRect &geometry) = 0;
     // Creates the panel view over `frame` at the display offset, sized
-    // `viewSize`, connects its mouse signals to the runtime's touch slots and
-    // makes it the main window's central widget.
+    // `viewSize`, and makes it the main window's central widget. Touches come
+    // back through the host program, which turns the view's mouse positions
+    // into panel pixels.
     virtual void createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize) = 0;
     // Gives the main window and then the view the fixed size `size` and the
     // view the zoom `zoom`.

@@ -18,24 +18,22 @@ using vela::DrawViewClass;
 
 namespace {
 
-// Stands in for the runtime: records what reaches its touch slots.
-class TouchRecorder : public QObject {
-    Q_OBJECT
-
-public slots:
-    void s_touchPressed(QMouseEvent *event) { record("press", event); }
-    void s_touchReleased(QMouseEvent *event) { record("release", event); }
-    void s_touchMoved(QMouseEvent *event) { record("move", event); }
-
-public:
+// Records what the view's mouse signals carry, in the order they come.
+struct MouseRecord {
     QStringList kinds;
     QList<QPoint> positions;
 
-private:
-    void record(const char *kind, QMouseEvent *event)
+    void listenTo(DrawViewClass *view)
     {
-        kinds << QString::fromLatin1(kind);
-        positions << event->pos();
+        const auto recorder = [this](const char *kind) {
+            return [this, kind](QMouseEvent *event) {
+                kinds << QString::fromLatin1(kind);
+                positions << event->pos();
+            };
+        };
+        QObject::connect(view, &DrawViewClass::m_mousePressed, recorder("press"));
+        QObject::connect(view, &DrawViewClass::m_mouseReleased, recorder("release"));
+        QObject::connect(view, &DrawViewClass::m_mouseMoved, recorder("move"));
     }
 };
 
@@ -72,20 +70,18 @@ void sendMouse(QWidget *target, QEvent::Type type, QPoint at, Qt::MouseButton bu
     QApplication::sendEvent(target, &event);
 }
 
-// A main window with the form's placeholder, a host and a receiver.
+// A main window with the form's placeholder and a host.
 struct HostFixture : ::testing::Test {
     QImage device = pattern(40, 30, 0x112233);
     QImage frame = pattern(12, 8, 0x445566);
     QMainWindow window;
     QPointer<QWidget> placeholder = new QWidget(&window);
     DesktopHost host{&window, &device};
-    TouchRecorder receiver;
 
     HostFixture()
     {
         new QGridLayout(placeholder);
         window.setCentralWidget(placeholder);
-        host.setTouchReceiver(&receiver);
     }
     DrawViewClass *makeView()
     {
@@ -129,8 +125,10 @@ TEST_F(HostFixture, CreateViewReplacesThePlaceholder)
 TEST_F(HostFixture, ViewPassesMouseEventsUnchanged)
 {
     DrawViewClass *view = makeView();
+    MouseRecord receiver;
+    receiver.listenTo(view);
     host.resizeView(QSize(80, 60), 2.0);
-    // At zoom 2 this is panel pixel (5, 2); converting is the runtime's work.
+    // At zoom 2 this is panel pixel (5, 2); converting is the touch slots' work.
     const QPoint at(2 * 6 + 10, 2 * 5 + 4);
     sendMouse(view, QEvent::MouseMove, QPoint(3, 3), Qt::NoButton, Qt::NoButton);
     sendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -233,5 +231,3 @@ TEST_F(HostFixture, ReportErrorShowsACriticalBoxOverTheMainWindow)
 }
 
 } // namespace
-
-#include "DesktopHostTest.moc"

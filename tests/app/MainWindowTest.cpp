@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -95,14 +96,17 @@ TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
     window.start();
     EXPECT_FALSE(script.timedOut);
     EXPECT_FALSE(aboutWhileHidden);   // the runtime showed the window first
-    ASSERT_NE(window.project, nullptr);
+    ASSERT_NE(window.project.get(), nullptr);
     ASSERT_TRUE(window.project->isReady());
+    EXPECT_TRUE(window.project->running());
     EXPECT_EQ(window.exitTimer, nullptr);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.size(), QSize(715, 1042));
     DrawViewClass *view = qobject_cast<DrawViewClass *>(window.centralWidget());
     ASSERT_NE(view, nullptr);
-    EXPECT_NE(window.project->schedulerThread, nullptr);
+    ASSERT_NE(window.driver.get(), nullptr);
+    EXPECT_TRUE(window.driver->driving());
+    EXPECT_TRUE(window.driver->sysTimer.isActive());
 
     sendKey(&window, Qt::Key_Plus, QStringLiteral("+"));
     EXPECT_EQ(window.size(), QSize(1430, 2084));
@@ -116,7 +120,40 @@ TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
 
     sendKey(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(window.project->schedulerThread, nullptr);   // shut down before the window closed
+    EXPECT_EQ(window.driver.get(), nullptr);   // stopped before the window closed
+    EXPECT_FALSE(window.project->running());
+}
+
+TEST(MainWindow, ClicksOnTheViewReachThePanelAtTheViewsZoom)
+{
+    ModalScript script;
+    script.on(isA<AboutDialogClass>(), [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("buttonOK"))->click();
+    });
+    VELAPlayClass window;
+    window.start();
+    ASSERT_NE(window.driver.get(), nullptr);
+    DrawViewClass *view = qobject_cast<DrawViewClass *>(window.centralWidget());
+    ASSERT_NE(view, nullptr);
+    sendKey(&window, Qt::Key_Plus, QStringLiteral("+"));
+    // Without the worker no full draw can cancel the touch under the test.
+    window.driver->stop();
+
+    const QPoint at(2 * (window.project->displayOffsetX() + 10), 2 * (window.project->displayOffsetY() + 20));
+    QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    const vela::TouchMaps &touch = window.project->touch();
+    EXPECT_TRUE(touch.touchDown);
+    EXPECT_EQ(QPoint(touch.touchX, touch.touchY), QPoint(10, 20));
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+    EXPECT_FALSE(touch.touchDown);
+
+    sendKey(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.driver.get(), nullptr);
+    EXPECT_FALSE(window.project->running());
 }
 
 } // namespace

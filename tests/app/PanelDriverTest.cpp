@@ -1,0 +1,231 @@
+#include "DrawViewClass.h"
+#include "PanelDriver.h"
+#include "runtime/HeadlessHost.h"
+#include "runtime/ProjectClass.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QSemaphore>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vela;
+
+namespace {
+
+// Runs the event loop until `done` holds; the deadline only keeps a broken
+// driver from hanging the test.
+template <typename Condition>
+bool processEventsUntil(Condition done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
+
+// A bare task scheduler with one task whose handler can be held inside, and a
+// worker thread that runs its passes.
+struct WorkerFixture : ::testing::Test {
+    struct GatedRunner : TaskRunner {
+        QSemaphore entered;
+        QSemaphore release;
+        std::atomic<bool> gated{false};
+        std::atomic<int> runs{0};
+        void runTask(int32_t) override
+        {
+            if (gated) {
+                entered.release();
+                release.acquire();
+            }
+            ++runs;
+        }
+    } runner;
+    TaskScheduler scheduler;
+    std::atomic<int> passes{0};
+    VELAThread worker{[this] {
+        ++passes;
+        return scheduler.runPass(runner);
+    }};
+
+    WorkerFixture() { scheduler.setTaskTiming(scheduler.createTask(1, 255, false), 10, 10); }
+    ~WorkerFixture() override
+    {
+        // Also after a failed assertion: a running QThread must not be destroyed.
+        scheduler.stopRequest = true;
+        runner.gated = false;
+        runner.release.release(100);
+        worker.wait();
+    }
+};
+
+TEST_F(WorkerFixture, KeepsPassingUntilTheStopRequestAndClearsIt)
+{
+    worker.start();
+    EXPECT_TRUE(processEventsUntil([this] { return passes >= 3; }));
+    EXPECT_TRUE(worker.isRunning()) << "a pass without a request does not end the worker";
+    scheduler.stopRequest = true;
+    ASSERT_TRUE(worker.wait(5000));
+    EXPECT_FALSE(scheduler.stopRequest) << "the worker clears the request as it leaves";
+}
+
+TEST_F(WorkerFixture, APassThatHasBegunFinishesBeforeTheWorkerLeaves)
+{
+    runner.gated = true;
+    scheduler.timerTick();   // the task is due
+    worker.start();
+    ASSERT_TRUE(runner.entered.tryAcquire(1, 5000));
+    scheduler.stopRequest = true;
+    EXPECT_FALSE(worker.wait(100)) << "the worker left in the middle of a pass";
+    EXPECT_EQ(runner.runs, 0);
+    runner.release.release();
+    ASSERT_TRUE(worker.wait(5000));
+    EXPECT_EQ(runner.runs, 1);
+    EXPECT_FALSE(scheduler.stopRequest);
+}
+
+// Counts the repaint requests, which come from the worker.
+struct CountingHost : HeadlessHost {
+    std::atomic<int> repaints{0};
+    void requestViewUpdate() override { ++repaints; }
+};
+
+QByteArray demoPackage()
+{
+    QFile file(QString::fromLatin1(defaultPackagePath));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The demo project, started, and a panel view over its frame whose zoom and
+// display offset differ from the project's own, so that a test sees which
+// ones the touch slots use.
+struct DemoPanel : ::testing::Test {
+    CountingHost host;
+    SystemClock clock;
+    QImage devicePicture{715, 1042, QImage::Format_ARGB32_Premultiplied};
+    ProjectClass project{&host, &clock, devicePicture.size(), demoPackage()};
+    std::unique_ptr<DrawViewClass> view;
+
+    DemoPanel()
+    {
+        project.start();
+        view = std::make_unique<DrawViewClass>(&project.frameImage(), &devicePicture, 2.0, 40, 60);
+        view->resize(devicePicture.size() * 2);
+        view->show();
+    }
+
+    // The view position of a panel pixel at the view's zoom and offset.
+    QPoint viewAt(int panelX, int panelY) const
+    {
+        return QPoint(int((view->displayOffsetX + panelX) * view->zoom), int((view->displayOffsetY + panelY) * view->zoom));
+    }
+    void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &event);
+    }
+    QPoint touchPoint() { return QPoint(project.touch().touchX, project.touch().touchY); }
+};
+
+TEST_F(DemoPanel, TimerAndWorkerDriveThePanelUntilStopped)
+{
+    ASSERT_TRUE(project.running());
+    // Slot 1 is the 1 s tick task; only the system timer counts it down.
+    const int32_t countdown = project.taskSlot(1).countdown;
+    ASSERT_GT(countdown, 20);
+    {
+        PanelDriver driver(&project, view.get());
+        EXPECT_EQ(driver.sysTimer.interval(), 10);
+        driver.s_sysThread();
+        EXPECT_EQ(project.taskSlot(1).countdown, countdown - 10);
+
+        const int repaintsAtStart = host.repaints;
+        driver.start();
+        EXPECT_TRUE(driver.driving());
+        EXPECT_TRUE(processEventsUntil([&] { return project.taskSlot(1).countdown < countdown - 10; }))
+            << "the timer does not tick";
+        // The redraw task's first full draw asks for a repaint from the worker.
+        EXPECT_TRUE(processEventsUntil([&] { return host.repaints > repaintsAtStart; }))
+            << "the worker runs no task";
+
+        driver.stop();
+        EXPECT_FALSE(driver.driving());
+        EXPECT_FALSE(driver.sysTimer.isActive());
+        EXPECT_TRUE(project.runPass()) << "the worker left the stop request set";
+        driver.stop();   // a second stop finds nothing to stop
+
+        driver.start();
+        EXPECT_TRUE(driver.driving());
+    }   // the destructor stops a driver that still runs
+    EXPECT_TRUE(project.runPass());
+}
+
+// Each step sends one mouse event to the view and expects the touch after it.
+struct TouchStep {
+    const char *what;
+    QEvent::Type type;
+    QPoint panel;   // where the pointer is, in panel pixels; off the display when outside 480 x 800
+    Qt::MouseButton button;
+    Qt::MouseButtons held;
+    bool down;
+    QPoint touch;
+};
+
+TEST_F(DemoPanel, TouchSlotsFollowTheLeftButtonOnTheDisplay)
+{
+    PanelDriver driver(&project, view.get());
+    ASSERT_EQ(project.context().panelWidth, 480);
+    ASSERT_EQ(project.context().panelHeight, 800);
+    ASSERT_NE(project.displayOffsetX(), view->displayOffsetX);
+    const QEvent::Type press = QEvent::MouseButtonPress, move = QEvent::MouseMove,
+                       release = QEvent::MouseButtonRelease;
+    const TouchStep steps[] = {
+        {"hover", move, {50, 50}, Qt::NoButton, Qt::NoButton, false, {0, 0}},
+        {"right press", press, {10, 10}, Qt::RightButton, Qt::RightButton, false, {0, 0}},
+        {"press on the frame", press, {-5, 10}, Qt::LeftButton, Qt::LeftButton, false, {0, 0}},
+        {"press", press, {10, 20}, Qt::LeftButton, Qt::LeftButton, true, {10, 20}},
+        {"move with the right button also held", move, {30, 40}, Qt::NoButton, Qt::LeftButton | Qt::RightButton, true, {10, 20}},
+        {"move off the display", move, {500, 40}, Qt::NoButton, Qt::LeftButton, true, {10, 20}},
+        {"move", move, {31, 41}, Qt::NoButton, Qt::LeftButton, true, {31, 41}},
+        {"right release", release, {32, 42}, Qt::RightButton, Qt::LeftButton, true, {31, 41}},
+        {"release outside the display", release, {600, 900}, Qt::LeftButton, Qt::NoButton, false, {31, 41}},
+    };
+    for (const TouchStep &step : steps) {
+        send(step.type, viewAt(step.panel.x(), step.panel.y()), step.button, step.held);
+        EXPECT_EQ(bool(project.touch().touchDown), step.down) << step.what;
+        EXPECT_EQ(touchPoint(), step.touch) << step.what;
+    }
+}
+
+TEST_F(DemoPanel, TouchSlotsUseTheViewsZoomAndOffset)
+{
+    PanelDriver driver(&project, view.get());
+    view->zoom = 4;   // display offset (40, 60)
+    const struct {
+        QPoint view;
+        bool down;
+        QPoint touch;
+    } cases[] = {
+        {{160, 240}, true, {0, 0}},
+        {{163, 243}, true, {0, 0}},
+        {{164, 247}, true, {1, 1}},
+        {{159, 240}, false, {7, 7}},   // one view pixel left of the display
+        {{160, 239}, false, {7, 7}},
+    };
+    for (const auto &c : cases) {
+        project.touch().pressTouch({7, 7});
+        project.touch().releaseTouch();
+        send(QEvent::MouseButtonPress, c.view, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(bool(project.touch().touchDown), c.down) << c.view.x() << "," << c.view.y();
+        EXPECT_EQ(touchPoint(), c.touch) << c.view.x() << "," << c.view.y();
+    }
+}
+
+} // namespace
