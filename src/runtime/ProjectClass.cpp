@@ -1,9 +1,9 @@
 #include "runtime/ProjectClass.h"
 
 #include "package/BlockCodec.h"
+#include "package/PreloadList.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vela {
 
@@ -14,8 +14,6 @@ namespace {
 constexpr uint32_t startColour = 0xFF000080;        // the frame's first colour, under the progress lines
 constexpr int progressX = 2;
 constexpr int progressY = 26;
-constexpr size_t maxPreloadFonts = 256;
-constexpr size_t maxPreloadPictures = 2047;         // slot 2047 is the on-demand scratch slot
 constexpr int progressNameWidth = 31;               // preload names are padded to this [characters]
 constexpr int32_t bytesPerPixel = 4;
 
@@ -24,29 +22,6 @@ constexpr uint32_t utilisationTenthsValue = 5;
 constexpr uint32_t temperatureValue = 53;
 constexpr uint32_t storageFigureValues[12] = {1031168, 216064, 815104, 1007, 211, 796,
                                               219136, 23552, 195584, 214, 23, 191};
-
-// Reads the zero-terminated names of the preload list one after the other.
-class PreloadNames {
-public:
-    PreloadNames(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-
-    bool atEnd() const { return pos_ >= size_; }
-    // The next name; a name of 32 characters or more reads as empty.
-    QByteArray next()
-    {
-        const uint8_t *start = data_ + pos_;
-        const uint8_t *end = std::find(start, data_ + size_, uint8_t(0));
-        pos_ += size_t(end - start) + 1;
-        if (end - start >= 32)
-            return QByteArray();
-        return QByteArray(reinterpret_cast<const char *>(start), int(end - start));
-    }
-
-private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t pos_ = 12;   // after the three counts
-};
 
 QByteArray paddedName(const QByteArray &name)
 {
@@ -167,25 +142,15 @@ bool ProjectClass::buildPanel()
 void ProjectClass::preload()
 {
     PanelContext &panel = *context_;
-    const MemberView list = findMember(QStringLiteral("preload.dat"));
-    if (!list.found() || list.size < 12)
-        return;
-    uint32_t counts[3];
-    std::memcpy(counts, list.data, sizeof counts);
-    // A list that ends before its counts say simply ends: the names that are
-    // there are loaded, the rest are skipped.
-    PreloadNames names(list.data, list.size);
-    for (uint32_t i = 0; i < counts[0] && !names.atEnd(); ++i) {
-        const QByteArray name = names.next();
-        if (i < maxPreloadFonts
-            && loadFontSlot(archive, QString::fromLatin1(name), panel.systemFont, &panel.fontTable[i]))
+    const PreloadList list = readPreloadList(findMember(QStringLiteral("preload.dat")));
+    for (int i = 0; i < list.fonts.size(); ++i) {
+        const QByteArray &name = list.fonts[i];
+        if (loadFontSlot(archive, QString::fromLatin1(name), panel.systemFont, &panel.fontTable[size_t(i)]))
             drawProgress(progressX, progressY, paddedName(name).constData());
     }
-    for (uint32_t i = 0; i < counts[1] && !names.atEnd(); ++i) {
-        const QByteArray name = names.next();
-        if (i >= maxPreloadPictures)
-            continue;
-        loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[i]);
+    for (int i = 0; i < list.pictures.size(); ++i) {
+        const QByteArray &name = list.pictures[i];
+        loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[size_t(i)]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
 }
