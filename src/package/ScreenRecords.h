@@ -166,10 +166,6 @@ constexpr uint16_t noLayer = 0xFFFF;   // swipe target "none"
 // Condition numbers 1..4096 name the entries of the condition list that a
 // full draw builds; 0 means "always shown".
 constexpr uint32_t maxConditionNumber = 4096;
-// Slots that the preload list fills: fonts 0..255, pictures 0..2046 (slot
-// 2047 is the on-demand scratch slot, never preloaded).
-constexpr uint32_t preloadFontSlots = 256;
-constexpr uint32_t preloadPictureSlots = 2047;
 
 inline constexpr RecordField layerFieldList[] = {VELA_LAYER_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};
 inline constexpr RecordField objectFieldList[] = {VELA_OBJECT_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};

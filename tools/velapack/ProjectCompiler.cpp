@@ -5,6 +5,7 @@
 #include "graphics/PanelPicture.h"
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
+#include "package/PreloadList.h"
 #include "package/ScreenRecords.h"
 
 #include <QDir>
@@ -416,9 +417,9 @@ bool Compiler::collectLayerNames(const QJsonValue &layers)
 bool Compiler::compileFonts(const QJsonValue &fonts)
 {
     const QJsonArray array = fonts.toArray();
-    if (uint32_t(array.size()) > preloadFontSlots)
+    if (array.size() > preloadFontLimit)
         return fail(QStringLiteral("fonts"), QStringLiteral("has %1 fonts; the panel has %2 font slots")
-                                                 .arg(array.size()).arg(preloadFontSlots));
+                                                 .arg(array.size()).arg(preloadFontLimit));
     for (int i = 0; i < array.size(); ++i) {
         const QString path = indexPath(QStringLiteral("fonts"), i);
         const QJsonObject entry = array[i].toObject();
@@ -466,9 +467,9 @@ bool Compiler::compileFonts(const QJsonValue &fonts)
 bool Compiler::compilePictures(const QJsonValue &pictures)
 {
     const QJsonArray array = pictures.toArray();
-    if (uint32_t(array.size()) > preloadPictureSlots)
+    if (array.size() > preloadPictureLimit)
         return fail(QStringLiteral("pictures"), QStringLiteral("has %1 pictures; the panel preloads at most %2")
-                                                    .arg(array.size()).arg(preloadPictureSlots));
+                                                    .arg(array.size()).arg(preloadPictureLimit));
     for (int i = 0; i < array.size(); ++i) {
         const QString path = indexPath(QStringLiteral("pictures"), i);
         const QJsonObject entry = array[i].toObject();

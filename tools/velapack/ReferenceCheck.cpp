@@ -1,6 +1,7 @@
 #include "ReferenceCheck.h"
 
 #include "data/ValueTypes.h"
+#include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
 
@@ -10,32 +11,16 @@
 namespace vela {
 namespace {
 
-// The font and picture slots that start-up fills from the preload list: as
-// many names as the counts say and the list holds, up to the slot limits.
+// The font and picture slots that start-up fills from the preload list.
 struct PreloadSlots {
     uint32_t fonts = 0;
     uint32_t pictures = 0;
 };
 
-PreloadSlots preloadSlots(const MemberView &list)
+PreloadSlots preloadSlots(const MemberView &member)
 {
-    PreloadSlots preload;
-    if (!list.found() || list.size < 12)
-        return preload;
-    const uint32_t fontCount = qFromLittleEndian<uint32_t>(list.data);
-    const uint32_t pictureCount = qFromLittleEndian<uint32_t>(list.data + 4);
-    const uint8_t *end = list.data + list.size;
-    const uint8_t *name = list.data + 12;
-    // Each name ends at its zero byte, or at the end of the list.
-    auto countNames = [&](uint32_t wanted) {
-        uint32_t found = 0;
-        for (; found < wanted && name < end; ++found)
-            name = std::find(name, end, uint8_t(0)) + 1;
-        return found;
-    };
-    preload.fonts = std::min(countNames(fontCount), preloadFontSlots);
-    preload.pictures = std::min(countNames(pictureCount), preloadPictureSlots);
-    return preload;
+    const PreloadList list = readPreloadList(member);
+    return {uint32_t(list.fonts.size()), uint32_t(list.pictures.size())};
 }
 
 // Condition-list records a full draw of the layer appends: condition objects

@@ -1,0 +1,147 @@
+// The field tables against the accessors they generate, and the script
+// header and settings accessors at the offsets the formats fix.
+#include "package/PanelSettings.h"
+#include "package/ScreenRecords.h"
+#include "package/ScriptRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vela {
+namespace {
+
+// One number field of a table, reached through its generated accessors.
+struct AccessorCase {
+    const char *name;
+    std::function<void(uint8_t *, unsigned, uint32_t)> set;
+    std::function<uint32_t(const uint8_t *, unsigned)> get;
+};
+
+#define ACCESSOR_CASE(Record, name, Name, Type) \
+    {::vela::jsonName(#name), [](uint8_t *b, unsigned k, uint32_t v) { Record(b).set##Name(k, Type(v)); }, \
+     [](const uint8_t *b, unsigned k) { return uint32_t(Const##Record(b).name(k)); }},
+#define LAYER_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LayerRecord, name, Name, Type)
+#define OBJECT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ObjectRecord, name, Name, Type)
+#define SCRIPT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ScriptRecord, name, Name, Type)
+
+// Every value of every number field: the setter writes exactly the bytes the
+// table gives (little-endian, cut to the width) and the getter reads them
+// back, sign-extended for signed fields.
+void checkAccessors(const FieldTable &table, const std::vector<AccessorCase> &cases)
+{
+    size_t numberFields = 0;
+    for (const RecordField &field : table)
+        numberFields += field.kind != FieldKind::Text;
+    ASSERT_EQ(cases.size(), numberFields);
+    const uint32_t v = 0xA1B2C3D4;
+    for (const AccessorCase &c : cases) {
+        const RecordField *field = table.find(c.name);
+        ASSERT_NE(field, nullptr) << c.name;
+        for (unsigned k = 0; k < field->count; ++k) {
+            std::vector<uint8_t> bytes(table.recordSize, 0);
+            c.set(bytes.data(), k, v);
+            const size_t start = field->offset + k * field->width;
+            for (size_t b = 0; b < bytes.size(); ++b) {
+                const bool inside = b >= start && b < start + field->width;
+                EXPECT_EQ(bytes[b], inside ? uint8_t(v >> (8 * (b - start))) : 0) << c.name << "[" << k << "] byte " << b;
+            }
+            const uint32_t bits = 8 * field->width;
+            uint32_t expected = bits == 32 ? v : v & ((1u << bits) - 1);
+            if (field->isSigned && bits < 32 && (expected >> (bits - 1)))
+                expected |= ~((1u << bits) - 1);
+            EXPECT_EQ(c.get(bytes.data(), k), expected) << c.name << "[" << k << "]";
+        }
+    }
+}
+
+TEST(RecordFields, LayerAccessorsFollowTheTable)
+{
+    checkAccessors(layerFields, {VELA_LAYER_FIELDS(LAYER_CASE, VELA_NO_TEXT)});
+}
+
+TEST(RecordFields, ObjectAccessorsFollowTheTable)
+{
+    checkAccessors(objectFields, {VELA_OBJECT_FIELDS(OBJECT_CASE, VELA_NO_TEXT)});
+}
+
+TEST(RecordFields, ScriptAccessorsFollowTheTable)
+{
+    checkAccessors(scriptFields, {VELA_SCRIPT_FIELDS(SCRIPT_CASE, VELA_NO_TEXT)});
+}
+
+// Fields share bytes only where the formats say so; any other overlap is a
+// mistake in a table.
+TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
+{
+    struct Table {
+        const char *record;
+        const FieldTable *fields;
+        std::set<std::pair<std::string, std::string>> aliases;
+    };
+    const Table tables[] = {
+        {"settings", &settingsFields, {}},
+        {"layer", &layerFields, {}},
+        {"object", &objectFields,
+         {{"auxWord", "actionCountMask"}, {"textOrientation", "barDirection"}, {"lineGap", "trendSlot"},
+          {"lineGap", "operator"}, {"trendSlot", "operator"}, {"fontSlot", "radius"}, {"linkLayer", "systemTextId"},
+          {"saveRect", "compareValue"}, {"saveRect", "threshold"}, {"saveRect", "lockBit"},
+          {"threshold", "lockBit"}}},
+        {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
+    };
+    for (const Table &t : tables) {
+        std::set<std::string> names;
+        for (const RecordField *a = t.fields->begin(); a != t.fields->end(); ++a) {
+            EXPECT_TRUE(names.insert(a->name).second) << t.record << ": " << a->name << " twice";
+            for (const RecordField *b = a + 1; b != t.fields->end(); ++b) {
+                const bool overlap = a->offset < b->offset + b->size() && b->offset < a->offset + a->size();
+                EXPECT_EQ(overlap, t.aliases.count({a->name, b->name}) == 1) << t.record << ": " << a->name << ", " << b->name;
+            }
+        }
+    }
+}
+
+TEST(RecordFields, ScriptHeaderFieldsSitAtTheirOffsets)
+{
+    std::vector<uint8_t> bytes(scriptRecordSize);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = uint8_t(k);
+    const ConstScriptRecord script(bytes.data());
+    EXPECT_EQ(script.seenSecond(), 0x0100);
+    EXPECT_EQ(script.runFlag(), 0x0302);
+    EXPECT_EQ(script.lastValue(), 0x07060504u);
+    EXPECT_EQ(script.triggerKind(), 0xA3A2A1A0u);
+    EXPECT_EQ(script.firstCommand(), 0xA7A6A5A4u);
+    EXPECT_EQ(script.scriptOptions(), 0xA8);
+    EXPECT_EQ(script.runPeriod(), 0xADAC);
+    EXPECT_EQ(script.secondCount(), 0xB1B0);
+    EXPECT_EQ(script.scriptLayer(), 0xB3B2);
+    EXPECT_EQ(script.commandCount(), 0xBBBAB9B8u);
+    // The trigger is an object record from byte 32: valueAddress at 32 + 40.
+    EXPECT_EQ(script.trigger().valueAddress(), 0x4B4A4948u);
+    EXPECT_EQ(script.trigger().valueType(), 32 + 64);
+    EXPECT_EQ(scriptFields.find("scriptName")->size(), 32u);
+}
+
+TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)
+{
+    PanelSettings settings;
+    for (size_t k = 0; k < settingsMemberSize; ++k)
+        settings.bytes[k] = uint8_t(k * 7);
+    auto word = [&](size_t offset) { return qFromLittleEndian<uint32_t>(settings.bytes.data() + offset); };
+    EXPECT_EQ(settings.ipAddress(), word(28));
+    EXPECT_EQ(settings.serverAddress(), word(40));
+    EXPECT_EQ(settings.standbyTimeout(), word(68));
+    EXPECT_EQ(settings.accessCodes(0), word(108));
+    EXPECT_EQ(settings.accessCodes(7), word(136));
+    EXPECT_EQ(settings.accessCodes(7), settings.accessCode(8));
+    EXPECT_EQ(settings.auxAddresses(3), word(4624));
+    EXPECT_EQ(SettingsOffset::projectName, 144u);
+    EXPECT_EQ(SettingsOffset::projectNameLength, 48u);
+}
+
+} // namespace
+} // namespace vela
