@@ -2,6 +2,7 @@
 
 #include "graphics/BdfFont.h"
 #include "package/BlockCodec.h"
+#include "package/ScreenRecords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -232,6 +233,34 @@ TEST_F(ProjectCompilerTest, LayerRecordsTakeTheirObjectRunsAndFields)
     const QByteArray empty = layer(2);
     EXPECT_EQ(u32(empty, 0), 3u);
     EXPECT_EQ(u32(empty, 4), 0u);
+}
+
+// Every number field of the layer and object tables, named alone in its own
+// record, lands at the table's offset with the table's width: the compiler
+// knows the fields only through the record tables.
+TEST_F(ProjectCompilerTest, EveryTableFieldCompilesToItsOffset)
+{
+    struct Table {
+        const FieldTable *fields;
+        bool isLayer;
+    };
+    for (const Table &t : {Table{&layerFields, true}, Table{&objectFields, false}}) {
+        for (const RecordField &field : *t.fields) {
+            // 0x5A in every value (an array gets `count` of them), cut to the width.
+            QByteArray value = "90";
+            if (field.count > 1)
+                value = "[" + QByteArray("90, ").repeated(int(field.count) - 1) + "90]";
+            const QByteArray entry = "{\"" + QByteArray(field.name) + "\": " + value + "}";
+            const QByteArray layers = t.isLayer ? "[" + entry + "]" : "[{\"objects\": [" + entry + "]}]";
+            ASSERT_TRUE(compile(project(", \"layers\": " + layers))) << field.name << ": " << error.toStdString();
+            const QByteArray record = t.isLayer ? layer(0) : object(0);
+            ASSERT_EQ(record.size(), 128) << field.name;
+            for (uint32_t k = 0; k < field.count; ++k)
+                EXPECT_EQ(uint8_t(record[int(field.offset + k * field.width)]), 90) << field.name << "[" << k << "]";
+            for (uint32_t b = 1; b < field.width; ++b)
+                EXPECT_EQ(uint8_t(record[int(field.offset + b)]), 0) << field.name << " byte " << b;
+        }
+    }
 }
 
 TEST_F(ProjectCompilerTest, SettingsFieldsLandAtTheirOffsets)
