@@ -2,15 +2,18 @@
 #include "DrawViewClass.h"
 #include "ModalScript.h"
 #include "VELAPlayClass.h"
+#include "package/BlockCodec.h"
 #include "runtime/ProjectClass.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -56,32 +59,53 @@ TEST(MainWindow, ZoomKeysWaitForTheRuntimeAndEscapeCloses)
 
 TEST(MainWindow, FailedLoadShowsTheMessageAndEndsTheProgram)
 {
-    ModalScript script;
-    QString message;
-    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
-        QMessageBox *box = static_cast<QMessageBox *>(dialog);
-        message = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    VELAPlayClass window(QStringLiteral("/nonexistent/VELAPlay.dat"));
-    window.start();
-    EXPECT_EQ(message, QStringLiteral("Project file not found!"));
-    EXPECT_FALSE(window.isVisible());
-    ASSERT_NE(window.exitTimer, nullptr);
-    EXPECT_EQ(window.exitTimer->interval(), 200);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A packed block that holds no archive: the file is read, its content is broken.
+    const QString brokenPath = dir.filePath(QStringLiteral("broken.dat"));
+    QFile broken(brokenPath);
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(vela::BlockCodec::packBlock(QByteArray(64, 'x')));
+    broken.close();
 
-    // The exit timer ends the event loop; the guard only keeps a broken
-    // timer from hanging the test.
-    bool ended = true;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&ended] {
-        ended = false;
-        QCoreApplication::quit();
-    });
-    guard.start(5000);
-    QApplication::exec();
-    EXPECT_TRUE(ended);
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/VELAPlay.dat"), QStringLiteral("Project file not found!")},
+        {brokenPath, QStringLiteral("Project broken!")},
+    };
+    for (const auto &c : cases) {
+        ModalScript script;
+        QString title, message;
+        script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+            QMessageBox *box = static_cast<QMessageBox *>(dialog);
+            title = box->windowTitle();
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        VELAPlayClass window(c.path);
+        window.start();
+        EXPECT_EQ(title, QStringLiteral("VELAPlay Error")) << qPrintable(c.path);
+        EXPECT_EQ(message, c.message) << qPrintable(c.path);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(window.driver.get(), nullptr);
+        ASSERT_NE(window.exitTimer, nullptr);
+        EXPECT_EQ(window.exitTimer->interval(), 200);
+
+        // The exit timer ends the event loop; the guard only keeps a broken
+        // timer from hanging the test.
+        bool ended = true;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&ended] {
+            ended = false;
+            QCoreApplication::quit();
+        });
+        guard.start(5000);
+        QApplication::exec();
+        EXPECT_TRUE(ended) << qPrintable(c.path);
+    }
 }
 
 TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
