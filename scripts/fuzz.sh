@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (block codec, package loaders) with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz, and runs each for SECONDS
-# (default 30). Needs the packages of scripts/setup.sh.
+# Builds the fuzz targets (block codec, package loaders, start-ups) with
+# clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage
+# instrumentation in build-fuzz, and runs each for SECONDS (default 30).
+# Needs the packages of scripts/setup.sh.
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz)
+targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz records_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null
-cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build "$build" -j2 --target "${targets[@]}" velapack
 
-# The start-up target also starts from the demo project's archive when a
-# release build in build/ has made it.
+# The start-up targets also start from the demo project's archive, which the
+# fuzz build makes itself (the start-up targets embed it).
 demo_seeds="$build/fuzz/demo-seeds"
 mkdir -p "$demo_seeds"
-if [ -f "$root/build/demo/demo.dat" ] && [ -x "$root/build/tools/velapack/velapack" ]; then
-  "$root/build/tools/velapack/velapack" decompress "$root/build/demo/demo.dat" "$demo_seeds/demo"
+if [ -f "$build/demo/demo.dat" ] && [ -x "$build/tools/velapack/velapack" ]; then
+  ASAN_OPTIONS=detect_leaks=0 "$build/tools/velapack/velapack" decompress "$build/demo/demo.dat" "$demo_seeds/demo"
 fi
 
 # -close_fd_mask=2: the targets' own stderr (libpng's complaints about mutated

@@ -1,0 +1,209 @@
+#include "RecordMutator.h"
+
+#include "data/SystemBlock.h"
+#include "package/BlockCodec.h"
+#include "package/PanelSettings.h"
+#include "package/PreloadList.h"
+#include "package/ScreenRecords.h"
+#include "package/ScriptRecords.h"
+
+#include <QtEndian>
+#include <algorithm>
+
+namespace vela {
+namespace {
+
+// The members whose records the mutator knows, and whether they are packed.
+struct RecordMember {
+    const char *name;
+    bool packed;
+    const FieldTable *fields;
+};
+const RecordMember recordMembers[] = {
+    {"settings.dat", false, &settingsFields},
+    {"layers.dat", false, &layerFields},
+    {"objects.dat", true, &objectFields},
+    {"script.dat", true, &scriptFields},
+};
+
+uint32_t pick(std::mt19937 &random, uint32_t count)
+{
+    return count == 0 ? 0 : uint32_t(random() % count);
+}
+
+template <size_t N>
+uint32_t pickFrom(std::mt19937 &random, const uint32_t (&values)[N])
+{
+    return values[pick(random, N)];
+}
+
+// The largest and smallest number of the field's width and signedness.
+uint32_t widthLimit(const RecordField &field, bool maximum)
+{
+    const uint32_t bits = 8 * field.width;
+    const uint32_t allOnes = bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+    if (!field.isSigned)
+        return maximum ? allOnes : 0;
+    const uint32_t signBit = 1u << (bits - 1);
+    return maximum ? signBit - 1 : signBit;   // the negative limit, cut to the width
+}
+
+} // namespace
+
+bool RecordMutator::load(const QByteArray &bytes)
+{
+    ProjectArchive parsed;
+    if (parsed.parse(bytes) != PackageStatus::Loaded)
+        return false;
+    header = {qFromLittleEndian<uint32_t>(bytes.constData() + 4), qFromLittleEndian<uint32_t>(bytes.constData() + 8),
+              qFromLittleEndian<uint32_t>(bytes.constData() + 12), qFromLittleEndian<uint32_t>(bytes.constData() + 16)};
+    members.clear();
+    tables.clear();
+    for (int k = 0; k < parsed.memberNames.size(); ++k)
+        members.append({parsed.memberNames[k], parsed.memberData[k]});
+    for (const RecordMember &known : recordMembers) {
+        const int index = parsed.memberNames.indexOf(QLatin1String(known.name));
+        if (index < 0)
+            continue;
+        const QByteArray &data = parsed.memberData[index];
+        Table table{index, known.packed, known.fields, known.packed ? BlockCodec::unpackBlock(data) : data};
+        if (table.records() > 0)
+            tables.push_back(table);
+    }
+    stringMember = parsed.memberNames.indexOf(QStringLiteral("strings.dat"));
+    strings = stringMember < 0 ? QByteArray() : BlockCodec::unpackBlock(parsed.memberData[stringMember]);
+    return !tables.empty();
+}
+
+RecordMutator::Table *RecordMutator::table(const char *name)
+{
+    for (Table &t : tables)
+        if (members[t.member].name == QLatin1String(name))
+            return &t;
+    return nullptr;
+}
+
+uint32_t RecordMutator::interestingValue(const RecordField &field, std::mt19937 &random)
+{
+    const Table *settings = table("settings.dat");
+    const uint8_t *settingsBytes = settings ? reinterpret_cast<const uint8_t *>(settings->bytes.constData()) : nullptr;
+    const uint32_t panelWidth = settings ? readField<uint32_t>(settingsBytes, SettingsOffset::panelWidth, 1, 0) : 480;
+    const uint32_t panelHeight = settings ? readField<uint32_t>(settingsBytes, SettingsOffset::panelHeight, 1, 0) : 272;
+    const Table *layers = table("layers.dat");
+    const Table *objects = table("objects.dat");
+    const uint32_t layerCount = layers ? layers->records() : 0;
+    const uint32_t objectCount = objects ? objects->records() : 0;
+    const uint32_t stringSize = uint32_t(strings.size());
+
+    // Half of the picks are the kind's own values, the other half common ones.
+    if (random() % 2) {
+        switch (field.kind) {
+        case FieldKind::Coordinate: {
+            const uint32_t values[] = {panelWidth, panelHeight, panelWidth - 1, panelHeight - 1, panelWidth + 1,
+                                       0u - panelWidth, 0u - panelHeight, 32767, 0xFFFF8000u,
+                                       pick(random, 2 * panelWidth + 1) - panelWidth / 2};
+            return pickFrom(random, values);
+        }
+        case FieldKind::Layer: {
+            const uint32_t values[] = {pick(random, layerCount + 1), layerCount - 1, layerCount, noLayer,
+                                       maxLayerRecords - 1, maxLayerRecords};
+            return pickFrom(random, values);
+        }
+        case FieldKind::Object: {
+            const uint32_t values[] = {pick(random, objectCount + 1), objectCount - 1, objectCount, 0xFFFFFFF0u};
+            return pickFrom(random, values);
+        }
+        case FieldKind::String: {
+            const uint32_t values[] = {pick(random, stringSize + 1), stringSize - 1, stringSize, 0xFFFFFFFFu};
+            return pickFrom(random, values);
+        }
+        case FieldKind::FontSlot: {
+            const uint32_t limit = preloadFontLimit;
+            const uint32_t values[] = {pick(random, limit), limit - 1, limit};
+            return pickFrom(random, values);
+        }
+        case FieldKind::PictureSlot: {
+            const uint32_t limit = preloadPictureLimit;
+            const uint32_t values[] = {pick(random, limit + 2), limit - 1, limit, limit + 1,
+                                       0x80000000u | uint32_t(random())};
+            return pickFrom(random, values);
+        }
+        case FieldKind::Condition: {
+            const uint32_t values[] = {pick(random, maxConditionNumber + 2), maxConditionNumber,
+                                       maxConditionNumber + 1, 1};
+            return pickFrom(random, values);
+        }
+        case FieldKind::Address: {
+            const uint32_t values[] = {SystemBlock::size - 1, SystemBlock::size - 2, SystemBlock::size - 4,
+                                       SystemBlock::size, 64000 + 4 * pick(random, 400), pick(random, SystemBlock::size),
+                                       SystemAddress::pressedBits, 0xFFFFFFFFu - pick(random, 8)};
+            return pickFrom(random, values);
+        }
+        case FieldKind::ValueType: {
+            const uint32_t values[] = {pick(random, 19), 32, 34, 36, pick(random, 256)};
+            return pickFrom(random, values);
+        }
+        default:
+            break;
+        }
+    }
+    const uint32_t values[] = {0, 1, 0xFFFFFFFFu, widthLimit(field, true), widthLimit(field, false),
+                               0x7FFFFFFFu, 0x80000000u, pick(random, 32), uint32_t(random())};
+    return pickFrom(random, values);
+}
+
+void RecordMutator::setField(uint8_t *record, const RecordField &field, std::mt19937 &random)
+{
+    if (field.kind == FieldKind::Text) {
+        // Text without its zero byte, or cut short.
+        for (uint32_t k = 0; k < field.size(); ++k)
+            record[field.offset + k] = random() % 4 ? uint8_t(0x20 + pick(random, 0xE0)) : 0;
+        return;
+    }
+    const uint32_t value = interestingValue(field, random);
+    const uint32_t at = field.offset + field.width * pick(random, field.count);
+    for (uint32_t b = 0; b < field.width; ++b)
+        record[at + b] = uint8_t(value >> (8 * b));
+}
+
+void RecordMutator::flipBytes(QByteArray *bytes, std::mt19937 &random)
+{
+    if (bytes->isEmpty())
+        return;
+    for (uint32_t n = 1 + pick(random, 4); n > 0; --n)
+        bytes->data()[pick(random, uint32_t(bytes->size()))] ^= char(1u << pick(random, 8));
+}
+
+void RecordMutator::mutate(std::mt19937 &random)
+{
+    if (!strings.isEmpty() && random() % 16 == 0) {
+        flipBytes(&strings, random);
+        return;
+    }
+    Table &t = tables[pick(random, uint32_t(tables.size()))];
+    uint8_t *record = reinterpret_cast<uint8_t *>(t.bytes.data()) + pick(random, t.records()) * t.fields->recordSize;
+    if (random() % 8 == 0) {
+        QByteArray bytes(reinterpret_cast<const char *>(record), int(t.fields->recordSize));
+        flipBytes(&bytes, random);
+        std::copy(bytes.begin(), bytes.end(), record);
+        return;
+    }
+    // A script's trigger is a condition record inside the script header.
+    const bool trigger = t.fields == &scriptFields && random() % 2;
+    const FieldTable &fields = trigger ? objectFields : *t.fields;
+    setField(trigger ? record + ScriptOffset::trigger : record, *(fields.begin() + pick(random, uint32_t(fields.size()))),
+             random);
+}
+
+QByteArray RecordMutator::archive() const
+{
+    QList<ArchiveMember> changed = members;
+    for (const Table &t : tables)
+        changed[t.member].data = t.packed ? BlockCodec::packBlock(t.bytes) : t.bytes;
+    if (stringMember >= 0 && !strings.isNull())
+        changed[stringMember].data = BlockCodec::packBlock(strings);
+    QString error;
+    return writeArchive(header, changed, &error);
+}
+
+} // namespace vela

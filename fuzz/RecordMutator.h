@@ -1,0 +1,54 @@
+// Structure-aware mutation of an unpacked project archive for the records
+// fuzz target: the screen and script members are unpacked, a record and a
+// field are picked from the record tables (RecordFields.h) and the field is
+// set to a value that tends to break bounds (0, -1, the limits of its width,
+// values near the panel size, indexes at the ends of their tables, ...), so
+// that hostile coordinates and indexes reach the renderer and the runtime.
+#pragma once
+
+#include "package/ProjectArchive.h"
+#include "package/RecordFields.h"
+
+#include <QByteArray>
+#include <QList>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace vela {
+
+class RecordMutator {
+public:
+    // Takes an unpacked archive; false when it does not parse whole or holds
+    // no record of a known kind.
+    bool load(const QByteArray &archive);
+    // One change: a field set to an interesting value, or a few bytes of a
+    // record (or of the string block) flipped.
+    void mutate(std::mt19937 &random);
+    // The archive with the changed members, packed members packed again; a
+    // null array when it breaks an archive limit.
+    QByteArray archive() const;
+
+private:
+    // A member holding records of one kind.
+    struct Table {
+        int member;                 // index in `members`
+        bool packed;                // stored as a packed block
+        const FieldTable *fields;
+        QByteArray bytes;           // unpacked content
+        uint32_t records() const { return uint32_t(size_t(bytes.size()) / fields->recordSize); }
+    };
+
+    Table *table(const char *name);
+    uint32_t interestingValue(const RecordField &field, std::mt19937 &random);
+    void setField(uint8_t *record, const RecordField &field, std::mt19937 &random);
+    void flipBytes(QByteArray *bytes, std::mt19937 &random);
+
+    ArchiveHeader header;
+    QList<ArchiveMember> members;
+    std::vector<Table> tables;
+    int stringMember = -1;
+    QByteArray strings;
+};
+
+} // namespace vela
