@@ -251,7 +251,7 @@ bool Compiler::setField(Record *record, const RecordField &field, const QJsonVal
         const QByteArray text = value.toString().toUtf8();
         if (uint32_t(text.size()) > field.size())
             return fail(path, QStringLiteral("has %1 bytes in UTF-8, more than %2").arg(text.size()).arg(field.size()));
-        record->bytes.replace(int(field.offset), text.size(), text);
+        record->bytes.replace(int(field.offset), int(field.size()), text.leftJustified(int(field.size()), '\0'));
         return true;
     }
     if (field.count == 1) {
