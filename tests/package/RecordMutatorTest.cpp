@@ -1,0 +1,100 @@
+// The records fuzz target's mutator (fuzz/RecordMutator): its archives stay
+// whole, its changes stay inside one record and land in every table.
+#include "RecordMutator.h"
+
+#include "package/BlockCodec.h"
+#include "package/PanelSettings.h"
+#include "package/ScreenRecords.h"
+#include "package/ScriptRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+
+namespace vela {
+namespace {
+
+QByteArray testArchive()
+{
+    QString error;
+    const QByteArray archive = writeArchive(
+        {480, 272, 6, 0},
+        {{"settings.dat", QByteArray(int(settingsMemberSize), '\0')},
+         {"strings.dat", BlockCodec::packBlock(QByteArray("first\0second\0", 13))},
+         {"objects.dat", BlockCodec::packBlock(QByteArray(3 * int(objectRecordSize), '\0'))},
+         {"layers.dat", QByteArray(2 * int(layerRecordSize), '\0')},
+         {"script.dat", BlockCodec::packBlock(QByteArray(int(scriptRecordSize), '\0'))},
+         {"other.bin", "kept as it is"}},
+        &error);
+    EXPECT_FALSE(archive.isNull()) << error.toStdString();
+    return archive;
+}
+
+// The unpacked content of a member.
+QByteArray content(const ProjectArchive &archive, const char *name, bool packed)
+{
+    return packed ? archive.readPackedMember(QLatin1String(name)) : archive.readMember(QLatin1String(name));
+}
+
+TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
+{
+    struct Member {
+        const char *name;
+        bool packed;
+        size_t recordSize;
+    };
+    const Member members[] = {{"settings.dat", false, settingsMemberSize},
+                              {"layers.dat", false, layerRecordSize},
+                              {"objects.dat", true, objectRecordSize},
+                              {"script.dat", true, scriptRecordSize},
+                              {"strings.dat", true, 13}};
+    const QByteArray original = testArchive();
+    ProjectArchive before;
+    ASSERT_EQ(before.parse(original), PackageStatus::Loaded);
+    std::mt19937 random(20261215);
+    std::map<std::string, int> changedMembers;
+    for (int run = 0; run < 400; ++run) {
+        RecordMutator mutator;
+        ASSERT_TRUE(mutator.load(original));
+        mutator.mutate(random);
+        ProjectArchive after;
+        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded) << "run " << run;
+        ASSERT_EQ(after.memberNames, before.memberNames);
+        EXPECT_EQ(after.readMember("other.bin"), "kept as it is");
+        int changed = 0;
+        for (const Member &m : members) {
+            const QByteArray old = content(before, m.name, m.packed);
+            const QByteArray now = content(after, m.name, m.packed);
+            ASSERT_EQ(now.size(), old.size()) << m.name << " run " << run;
+            int first = -1, last = -1;
+            for (int k = 0; k < old.size(); ++k)
+                if (old[k] != now[k]) {
+                    last = k;
+                    first = first < 0 ? k : first;
+                }
+            if (first < 0)
+                continue;
+            ++changed;
+            ++changedMembers[m.name];
+            EXPECT_EQ(size_t(first) / m.recordSize, size_t(last) / m.recordSize) << m.name << " run " << run;
+        }
+        EXPECT_LE(changed, 1) << "run " << run;
+    }
+    for (const Member &m : members)
+        EXPECT_GT(changedMembers[m.name], 0) << m.name;
+}
+
+TEST(RecordMutator, RefusesWhatIsNotAWholeArchive)
+{
+    RecordMutator mutator;
+    const QByteArray archive = testArchive();
+    EXPECT_FALSE(mutator.load(archive.left(archive.size() - 1)));
+    EXPECT_FALSE(mutator.load(QByteArray("not an archive")));
+    QString error;
+    EXPECT_FALSE(mutator.load(writeArchive({}, {{"other.bin", "no records"}}, &error)));
+}
+
+} // namespace
+} // namespace vela
