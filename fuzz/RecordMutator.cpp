@@ -1,5 +1,6 @@
 #include "RecordMutator.h"
 
+#include "data/Conditions.h"
 #include "data/SystemBlock.h"
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
@@ -129,8 +130,8 @@ uint32_t RecordMutator::interestingValue(const RecordField &field, std::mt19937 
             return pickFrom(random, values);
         }
         case FieldKind::Condition: {
-            const uint32_t values[] = {pick(random, maxConditionNumber + 2), maxConditionNumber,
-                                       maxConditionNumber + 1, 1};
+            const uint32_t limit = ConditionList::capacity;
+            const uint32_t values[] = {pick(random, limit + 2), limit, limit + 1, 1};
             return pickFrom(random, values);
         }
         case FieldKind::Address: {

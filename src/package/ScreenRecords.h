@@ -163,9 +163,6 @@ constexpr size_t objectRecordSize = 128;
 // More layer records than this make lastLayer fall back to 0.
 constexpr uint32_t maxLayerRecords = 4097;
 constexpr uint16_t noLayer = 0xFFFF;   // swipe target "none"
-// Condition numbers 1..4096 name the entries of the condition list that a
-// full draw builds; 0 means "always shown".
-constexpr uint32_t maxConditionNumber = 4096;
 
 inline constexpr RecordField layerFieldList[] = {VELA_LAYER_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};
 inline constexpr RecordField objectFieldList[] = {VELA_OBJECT_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};

@@ -1,5 +1,6 @@
 #include "ReferenceCheck.h"
 
+#include "data/Conditions.h"
 #include "data/ValueTypes.h"
 #include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
@@ -41,7 +42,7 @@ uint32_t conditionEntries(const ScreenTables &tables, uint32_t layer)
             j += object.count();
         }
     }
-    return uint32_t(std::min<uint64_t>(entries, maxConditionNumber));
+    return uint32_t(std::min<uint64_t>(entries, ConditionList::capacity));
 }
 
 bool drawsText(uint8_t type)
