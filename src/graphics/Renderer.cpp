@@ -3,8 +3,8 @@
 #include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
+#include "package/ScriptRecords.h"
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -566,20 +566,15 @@ void Renderer::registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_
 
 void Renderer::queueLayerScripts(uint32_t layerIndex)
 {
-    // Script header fields: 0 u16 seenSecond, 2 u16 runFlag, 160 u32
-    // triggerKind (3 = once), 168 u8 scriptOptions (bit 2: bound to one
-    // layer), 178 u16 scriptLayer.
-    constexpr size_t scriptRecordSize = 192;
     for (int32_t k = 0; k < context.scriptCount; ++k) {
-        uint8_t *script = reinterpret_cast<uint8_t *>(context.scriptTable.data()) + size_t(k) * scriptRecordSize;
-        const uint32_t triggerKind = qFromLittleEndian<uint32_t>(script + 160);
-        const uint16_t runFlag = qFromLittleEndian<uint16_t>(script + 2);
-        if (triggerKind == 3 && runFlag != 0)
+        uint8_t *bytes = reinterpret_cast<uint8_t *>(context.scriptTable.data()) + size_t(k) * scriptRecordSize;
+        const ScriptRecord script(bytes);
+        if (script.triggerKind() == TriggerKind::once && script.runFlag() != 0)
             continue;   // a run-once script that has run
-        const bool global = !(script[168] & 0x04);
-        if (!global && qFromLittleEndian<uint16_t>(script + 178) != layerIndex)
+        const bool layerBound = script.scriptOptions() & ScriptOption::layerBound;
+        if (layerBound && script.scriptLayer() != layerIndex)
             continue;
-        qToLittleEndian<uint16_t>(0, script);
+        script.setSeenSecond(0);
         context.redrawQueue.append({RequestType::script, 0, 0, uint32_t(k), 0, 0});
     }
 }

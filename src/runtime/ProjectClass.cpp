@@ -2,6 +2,7 @@
 
 #include "package/BlockCodec.h"
 #include "package/PreloadList.h"
+#include "package/ScriptRecords.h"
 
 #include <algorithm>
 
@@ -171,9 +172,8 @@ void ProjectClass::loadScreenDefinitions()
 void ProjectClass::loadScripts()
 {
     PanelContext &panel = *context_;
-    constexpr int scriptRecordSize = 192;
     panel.scriptTable = readPackedMember(QStringLiteral("script.dat"));
-    panel.scriptCount = panel.scriptTable.size() / scriptRecordSize;
+    panel.scriptCount = int32_t(size_t(panel.scriptTable.size()) / scriptRecordSize);
     panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
     drawProgress(progressX, progressY, "Script definitions ");
 }

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "package/ScriptRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -409,4 +410,44 @@ TEST_F(RendererTest, ConditionalAnimationAdvancesOneStepPerPass)
         renderer->runRedrawQueue();
         EXPECT_EQ(objectRecord(1).releaseId(), pass);
     }
+}
+
+// A full draw queues the scripts that may run on the layer, each with its
+// seen second reset: global ones and those bound to this layer, but not a
+// run-once script that has run.
+TEST_F(RendererTest, FullDrawQueuesTheLayersScripts)
+{
+    screen.layer(0, 0);
+    screen.layer(0, 0);
+    screen.install(*project);
+    struct Script {
+        uint32_t triggerKind;
+        uint16_t runFlag;
+        uint8_t options;
+        uint16_t layer;
+    } scripts[] = {{TriggerKind::periodic, 0, 0, 1},                            // 0: global
+                   {TriggerKind::always, 0, ScriptOption::layerBound, 1},      // 1: bound to layer 1
+                   {TriggerKind::always, 0, ScriptOption::layerBound, 0},      // 2: bound to layer 0
+                   {TriggerKind::once, 1, 0, 0},                               // 3: has run once
+                   {TriggerKind::once, 0, 0, 0}};                              // 4: still to run
+    // Records are built in a plain vector, then installed.
+    std::vector<uint8_t> table(std::size(scripts) * scriptRecordSize, 0);
+    for (size_t k = 0; k < std::size(scripts); ++k) {
+        const ScriptRecord record(table.data() + k * scriptRecordSize);
+        record.setTriggerKind(scripts[k].triggerKind);
+        record.setRunFlag(scripts[k].runFlag);
+        record.setScriptOptions(scripts[k].options);
+        record.setScriptLayer(scripts[k].layer);
+        record.setSeenSecond(33);
+    }
+    project->scriptTable = QByteArray(reinterpret_cast<const char *>(table.data()), int(table.size()));
+    project->scriptCount = int32_t(std::size(scripts));
+    renderer->drawLayer(0, DrawMode::full);
+    std::vector<uint32_t> queued;
+    for (size_t k = 0; k < project->redrawQueue.size(); ++k)
+        if (project->redrawQueue.entry(k).requestType == RequestType::script)
+            queued.push_back(project->redrawQueue.entry(k).layerIndex);
+    EXPECT_EQ(queued, std::vector<uint32_t>({0, 2, 4}));
+    const ScriptRecord global(reinterpret_cast<uint8_t *>(project->scriptTable.data()));
+    EXPECT_EQ(global.seenSecond(), 0);
 }

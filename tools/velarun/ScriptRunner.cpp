@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "data/ValueTypes.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -193,8 +195,7 @@ QString ScriptRunner::readValue(const QStringList &arguments)
         || !toInt(arguments[1], &type) || (arguments.size() == 3 && !toInt(arguments[2], &bit)))
         return QStringLiteral("read needs ADDR TYPE [BIT]");
     const int32_t value = project_->context().systemBlock.readValue(uint32_t(address), int(type), uint32_t(bit));
-    const bool isSigned = type == vela::ValueType::signed8 || type == vela::ValueType::signed16
-        || type == vela::ValueType::signed32 || type == vela::ValueType::signed8Alt;
+    const bool isSigned = vela::valueTypeInfo(int(type)).isSigned;
     *out_ << address << ' ' << type << ' ';
     if (isSigned)
         *out_ << value << '\n';
