@@ -16,6 +16,8 @@
 // left) is ink. Bits at or above glyphWidth are ignored.
 #pragma once
 
+#include "package/PreloadList.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
@@ -38,7 +40,7 @@ constexpr size_t stream = 12;
 constexpr size_t fontHeaderSize = FontOffset::stream;
 constexpr size_t glyphRowBytes = 8;
 constexpr unsigned maxGlyphWidth = 64;
-constexpr size_t fontSlotCount = 256;
+constexpr size_t fontSlotCount = preloadFontLimit;   // the preload list fills every slot
 extern const char fontMagic[4];
 extern const char systemFontPath[];   // ":/vela/resources/system.qvf"
 

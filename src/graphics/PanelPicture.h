@@ -5,6 +5,8 @@
 // alpha byte is copied, never applied.
 #pragma once
 
+#include "package/PreloadList.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -23,8 +25,8 @@ struct PanelPicture {
 
 // Slots 0..2046 hold the preloaded pictures; slot 2047 is the scratch record
 // of pictures loaded on demand while drawing.
-constexpr size_t pictureSlotCount = 2048;
-constexpr size_t onDemandSlot = 2047;
+constexpr size_t onDemandSlot = preloadPictureLimit;
+constexpr size_t pictureSlotCount = onDemandSlot + 1;
 using PictureTable = std::array<PanelPicture, pictureSlotCount>;
 
 // Object flag (value 4): the picture reference is a slot number.
