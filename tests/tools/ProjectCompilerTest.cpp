@@ -1,13 +1,12 @@
+#include "PanelRun.h"
 #include "ProjectCompiler.h"
 
 #include "graphics/BdfFont.h"
 #include "package/BlockCodec.h"
 #include "package/ScreenRecords.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -56,22 +55,11 @@ protected:
         ASSERT_TRUE(dir.isValid());
         writeFile("font.bdf", tinyBdf);
         writeFile("tiny.qvf", convertBdfFont(tinyBdf, "tiny", 65, 65, &error));
-        writeFile("logo.png", png(20, 10));
-        static const QByteArray panelSized = png(480, 800);
+        writeFile("logo.png", pngMember(20, 10));
+        static const QByteArray panelSized = pngMember(480, 800);
         writeFile("back.png", panelSized);
-        writeFile("small.png", png(48, 80));
+        writeFile("small.png", pngMember(48, 80));
         writeFile("junk.bin", "not a picture, not a font");
-    }
-
-    static QByteArray png(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_ARGB32);
-        image.fill(0xFF336699);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     void writeFile(const QString &name, const QByteArray &bytes)
@@ -615,7 +603,7 @@ TEST_F(ProjectCompilerTest, DocumentedExampleCompiles)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fonts")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pictures")));
     writeFile("fonts/panel16.bdf", tinyBdf);
-    writeFile("pictures/logo.png", png(128, 64));
+    writeFile("pictures/logo.png", pngMember(128, 64));
     ASSERT_TRUE(compile(json)) << error.toStdString();
     EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "font16.qvf", "pic0000.qvp", "strings.dat",
                                           "objects.dat", "layers.dat"}));
