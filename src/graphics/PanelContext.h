@@ -8,6 +8,7 @@
 
 #include "data/Conditions.h"
 #include "data/HostClock.h"
+#include "data/PanelTrace.h"
 #include "data/SystemBlock.h"
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
@@ -45,6 +46,8 @@ struct PanelContext {
     bool projectReady = false;       // every definition is loaded
     // Asks the view for a deferred repaint; callable from the scheduler thread.
     std::function<void()> requestViewUpdate = [] {};
+    // Where units report events as they happen; none in the desktop player.
+    PanelTrace *trace = nullptr;
 
     // Fonts and pictures.
     PanelFont systemFont;

@@ -135,6 +135,7 @@ bool ProjectClass::buildPanel()
     }
     renderer_ = std::make_unique<Renderer>(*context_, *touch_);
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
+    context_->trace = trace;
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;

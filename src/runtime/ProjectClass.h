@@ -40,6 +40,8 @@ public:
     ~ProjectClass() override;
 
     bool isReady() const { return packageLoaded; }
+    // Attaches a trace (before start) that the units report events to.
+    void setTrace(PanelTrace *panelTrace) { trace = panelTrace; }
     // Builds the panel and creates its tasks. A frame too large for memory
     // is a broken package: then running() stays false.
     void start();
@@ -98,6 +100,7 @@ private:
 
     PanelHost *host;
     const HostClock *clock;
+    PanelTrace *trace = nullptr;
     const QSize devicePictureSize;
     ProjectArchive archive;           // memberNames, memberData, memberCount
     bool packageLoaded = false;

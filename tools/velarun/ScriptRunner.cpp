@@ -30,10 +30,30 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-ScriptRunner::ScriptRunner(vela::ProjectClass *project, vela::ManualClock *clock,
-                           const QImage *devicePicture, QTextStream *out)
-    : project_(project), clock_(clock), devicePicture_(devicePicture), out_(out)
+const TraceKindName traceKindNames[2] = {{"sounds", vela::TraceKind::sounds}, {"marks", vela::TraceKind::marks}};
+
+bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {
+    for (const QString &name : list.split(QLatin1Char(','))) {
+        const auto known = std::find_if(std::begin(traceKindNames), std::end(traceKindNames),
+                                        [&](const TraceKindName &kind) { return name == QLatin1String(kind.name); });
+        if (known == std::end(traceKindNames))
+            return false;
+        kinds->append(known->kind);
+    }
+    return true;
+}
+
+ScriptRunner::ScriptRunner(vela::ProjectClass *project, vela::ManualClock *clock,
+                           const QImage *devicePicture, QTextStream *out, const QList<vela::TraceKind> &traced)
+    : project_(project), clock_(clock), devicePicture_(devicePicture), out_(out), traced_(traced)
+{
+}
+
+void ScriptRunner::traceEvent(vela::TraceKind kind, const std::string &event)
+{
+    if (traced_.contains(kind))
+        *out_ << '@' << panelTimeMs_ << ' ' << QString::fromStdString(event) << '\n';
 }
 
 bool ScriptRunner::run(const QStringList &lines, const QString &scriptName)
@@ -122,6 +142,7 @@ void ScriptRunner::advance(int milliseconds)
 {
     for (int elapsed = 0; elapsed < milliseconds; elapsed += vela::TaskScheduler::tickMs) {
         clock_->advance(vela::TaskScheduler::tickMs);
+        panelTimeMs_ += vela::TaskScheduler::tickMs;
         project_->timerTick();
         project_->runPass();
     }

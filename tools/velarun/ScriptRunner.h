@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/HostClock.h"
+#include "data/PanelTrace.h"
 #include "runtime/ProjectClass.h"
 
 #include <QImage>
@@ -9,10 +10,22 @@
 #include <QStringList>
 #include <QTextStream>
 
-class ScriptRunner {
+// The trace kinds of --trace by name.
+struct TraceKindName {
+    const char *name;
+    vela::TraceKind kind;
+};
+extern const TraceKindName traceKindNames[2];
+// The kinds named in a comma-separated list; false for an unknown name.
+bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds);
+
+class ScriptRunner : public vela::PanelTrace {
 public:
+    // `traced`: the kinds whose events are printed as "@MS EVENT".
     ScriptRunner(vela::ProjectClass *project, vela::ManualClock *clock, const QImage *devicePicture,
-                 QTextStream *out);
+                 QTextStream *out, const QList<vela::TraceKind> &traced = {});
+
+    void traceEvent(vela::TraceKind kind, const std::string &event) override;
 
     // Runs every line; on the first bad line prints "LINE: message" to
     // stderr and returns false.
@@ -35,6 +48,8 @@ private:
     const QImage *devicePicture_;
     QTextStream *out_;
     bool buttonHeld_ = false;
+    QList<vela::TraceKind> traced_;
+    int64_t panelTimeMs_ = 0;   // since start
 };
 
 // Draws every layer in full on its own into DIR/layerNNN.png.

@@ -12,10 +12,11 @@
 namespace {
 
 const char usage[] =
-    "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--script FILE]\n"
+    "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
     "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
-    "  standard input is not a terminal. See docs/velarun.md for the commands.\n";
+    "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
+    "  marks. See docs/velarun.md for the commands.\n";
 
 int usageError(const char *message)
 {
@@ -52,7 +53,7 @@ int main(int argc, char *argv[])
         std::fputs(usage, stdout);
         return 0;
     }
-    QString package, scriptPath, clockText, atlas;
+    QString package, scriptPath, clockText, atlas, traceText;
     for (int k = 0; k < args.size(); ++k) {
         if (args[k] == QLatin1String("--clock") && k + 1 < args.size())
             clockText = args[++k];
@@ -60,6 +61,8 @@ int main(int argc, char *argv[])
             scriptPath = args[++k];
         else if (args[k] == QLatin1String("--atlas") && k + 1 < args.size())
             atlas = args[++k];
+        else if (args[k] == QLatin1String("--trace") && k + 1 < args.size())
+            traceText = args[++k];
         else if (package.isEmpty() && !args[k].startsWith(QLatin1String("--")))
             package = args[k];
         else
@@ -75,6 +78,9 @@ int main(int argc, char *argv[])
             return usageError("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
         clock.set(seconds);
     }
+    QList<vela::TraceKind> traced;
+    if (!traceText.isEmpty() && !parseTraceKinds(traceText, &traced))
+        return usageError(qPrintable(QStringLiteral("unknown trace kind in \"%1\"").arg(traceText)));
     QStringList lines;
     if (!atlas.isEmpty() && !scriptPath.isEmpty())
         return usageError("--atlas and --script do not go together");
@@ -88,6 +94,9 @@ int main(int argc, char *argv[])
     QImage devicePicture(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
     vela::HeadlessHost host(true);
     vela::ProjectClass project(&host, &clock, devicePicture.size(), readPackage(package));
+    QTextStream out(stdout);
+    ScriptRunner runner(&project, &clock, &devicePicture, &out, traced);
+    project.setTrace(&runner);
     if (!project.isReady()) {
         if (host.errors.isEmpty())
             std::fprintf(stderr, "velarun: %s: the package did not load (end marker missing, or "
@@ -106,8 +115,6 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "velarun: %s: cannot write the atlas\n", qPrintable(atlas));
         return written ? 0 : 1;
     }
-    QTextStream out(stdout);
-    ScriptRunner runner(&project, &clock, &devicePicture, &out);
     const bool ok = runner.run(lines, scriptPath == QLatin1String("-") ? QStringLiteral("stdin") : scriptPath);
     project.shutdown();
     return ok ? 0 : 1;

@@ -1,0 +1,23 @@
+// Events of the panel that a headless run can print as they happen
+// (velarun --trace). A unit reports an event when a trace is attached to the
+// panel context; the host decides which kinds it prints and stamps each line
+// with its panel time.
+#pragma once
+
+#include <string>
+
+namespace vela {
+
+enum class TraceKind {
+    sounds,   // "sound SLOT", "tone HZ MS", "stopsounds"
+    marks,    // "mark KIND INDEX": a datapoint mark set at a flush
+};
+
+class PanelTrace {
+public:
+    virtual ~PanelTrace() = default;
+    // One event, without its time stamp.
+    virtual void traceEvent(TraceKind kind, const std::string &event) = 0;
+};
+
+} // namespace vela
