@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a layer above its own.
-# The layers, lowest first: package, data, graphics, touch, runtime, app.
+# The layers, lowest first: package, data, audio, graphics, touch, runtime, app.
 #   check_layers.sh SOURCE_DIR
 set -euo pipefail
 src="$1/src"
 rank() {
   case "$1" in
-    package) echo 0 ;; data) echo 1 ;; graphics) echo 2 ;;
-    touch) echo 3 ;; runtime) echo 4 ;; app) echo 5 ;; *) echo -1 ;;
+    package) echo 0 ;; data) echo 1 ;; audio) echo 2 ;; graphics) echo 3 ;;
+    touch) echo 4 ;; runtime) echo 5 ;; app) echo 6 ;; *) echo -1 ;;
   esac
 }
 upward=0
