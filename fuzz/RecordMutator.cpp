@@ -3,6 +3,7 @@
 #include "data/Conditions.h"
 #include "data/SystemBlock.h"
 #include "package/BlockCodec.h"
+#include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ScreenRecords.h"
@@ -20,12 +21,21 @@ struct RecordMember {
     bool packed;
     const FieldTable *fields;
 };
-const RecordMember recordMembers[] = {
-    {"settings.dat", false, &settingsFields},
-    {"layers.dat", false, &layerFields},
-    {"objects.dat", true, &objectFields},
-    {"script.dat", true, &scriptFields},
-};
+const std::vector<RecordMember> &recordMembers()
+{
+    static const std::vector<RecordMember> members = [] {
+        std::vector<RecordMember> list = {
+            {"settings.dat", false, &settingsFields},
+            {"layers.dat", false, &layerFields},
+            {"objects.dat", true, &objectFields},
+            {"script.dat", true, &scriptFields},
+        };
+        for (const DatapointMember &datapoints : datapointMembers)
+            list.push_back({datapoints.memberName, true, datapoints.fields});
+        return list;
+    }();
+    return members;
+}
 
 uint32_t pick(std::mt19937 &random, uint32_t count)
 {
@@ -62,7 +72,7 @@ bool RecordMutator::load(const QByteArray &bytes)
     tables.clear();
     for (int k = 0; k < parsed.memberNames.size(); ++k)
         members.append({parsed.memberNames[k], parsed.memberData[k]});
-    for (const RecordMember &known : recordMembers) {
+    for (const RecordMember &known : recordMembers()) {
         const int index = parsed.memberNames.indexOf(QLatin1String(known.name));
         if (index < 0)
             continue;
@@ -135,8 +145,10 @@ uint32_t RecordMutator::interestingValue(const RecordField &field, std::mt19937 
             return pickFrom(random, values);
         }
         case FieldKind::Address: {
+            // The ends of the block and of its variable area (datapoint values end below 64000).
             const uint32_t values[] = {SystemBlock::size - 1, SystemBlock::size - 2, SystemBlock::size - 4,
                                        SystemBlock::size, 64000 + 4 * pick(random, 400), pick(random, SystemBlock::size),
+                                       63999, 64000 - maxLonValueLength,
                                        SystemAddress::pressedBits, 0xFFFFFFFFu - pick(random, 8)};
             return pickFrom(random, values);
         }

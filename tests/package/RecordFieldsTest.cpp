@@ -1,5 +1,6 @@
 // The field tables against the accessors they generate, and the script
 // header and settings accessors at the offsets the formats fix.
+#include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -27,6 +28,10 @@ struct AccessorCase {
 #define LAYER_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LayerRecord, name, Name, Type)
 #define OBJECT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ObjectRecord, name, Name, Type)
 #define SCRIPT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ScriptRecord, name, Name, Type)
+#define RAW_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(RawDatapoint, name, Name, Type)
+#define LON_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LonDatapoint, name, Name, Type)
+#define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
+#define BACNET_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(BacnetDatapoint, name, Name, Type)
 
 // Every value of every number field: the setter writes exactly the bytes the
 // table gives (little-endian, cut to the width) and the getter reads them
@@ -73,6 +78,14 @@ TEST(RecordFields, ScriptAccessorsFollowTheTable)
     checkAccessors(scriptFields, {VELA_SCRIPT_FIELDS(SCRIPT_CASE, VELA_NO_TEXT)});
 }
 
+TEST(RecordFields, DatapointAccessorsFollowTheTables)
+{
+    checkAccessors(rawDatapointFields, {VELA_RAW_DATAPOINT_FIELDS(RAW_CASE, VELA_NO_TEXT)});
+    checkAccessors(lonDatapointFields, {VELA_LON_DATAPOINT_FIELDS(LON_CASE, VELA_NO_TEXT)});
+    checkAccessors(modbusDatapointFields, {VELA_MODBUS_DATAPOINT_FIELDS(MODBUS_CASE, VELA_NO_TEXT)});
+    checkAccessors(bacnetDatapointFields, {VELA_BACNET_DATAPOINT_FIELDS(BACNET_CASE, VELA_NO_TEXT)});
+}
+
 // Fields share bytes only where the formats say so; any other overlap is a
 // mistake in a table.
 TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
@@ -91,6 +104,10 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
           {"saveRect", "compareValue"}, {"saveRect", "threshold"}, {"saveRect", "lockBit"},
           {"threshold", "lockBit"}}},
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
+        {"raw datapoint", &rawDatapointFields, {}},
+        {"LON datapoint", &lonDatapointFields, {}},
+        {"Modbus datapoint", &modbusDatapointFields, {}},
+        {"BACnet datapoint", &bacnetDatapointFields, {}},
     };
     for (const Table &t : tables) {
         std::set<std::string> names;

@@ -3,6 +3,7 @@
 #include "RecordMutator.h"
 
 #include "package/BlockCodec.h"
+#include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -26,6 +27,10 @@ QByteArray testArchive()
          {"objects.dat", BlockCodec::packBlock(QByteArray(3 * int(objectRecordSize), '\0'))},
          {"layers.dat", QByteArray(2 * int(layerRecordSize), '\0')},
          {"script.dat", BlockCodec::packBlock(QByteArray(int(scriptRecordSize), '\0'))},
+         {"dpraw.dat", BlockCodec::packBlock(QByteArray(2 * int(rawDatapointSize), '\0'))},
+         {"dplonft.dat", BlockCodec::packBlock(QByteArray(2 * int(lonDatapointSize), '\0'))},
+         {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * int(modbusDatapointSize), '\0'))},
+         {"dpbacms.dat", BlockCodec::packBlock(QByteArray(2 * int(bacnetDatapointSize), '\0'))},
          {"other.bin", "kept as it is"}},
         &error);
     EXPECT_FALSE(archive.isNull()) << error.toStdString();
@@ -49,13 +54,17 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
                               {"layers.dat", false, layerRecordSize},
                               {"objects.dat", true, objectRecordSize},
                               {"script.dat", true, scriptRecordSize},
+                              {"dpraw.dat", true, rawDatapointSize},
+                              {"dplonft.dat", true, lonDatapointSize},
+                              {"dpmodRR.dat", true, modbusDatapointSize},
+                              {"dpbacms.dat", true, bacnetDatapointSize},
                               {"strings.dat", true, 13}};
     const QByteArray original = testArchive();
     ProjectArchive before;
     ASSERT_EQ(before.parse(original), PackageStatus::Loaded);
     std::mt19937 random(20261215);
     std::map<std::string, int> changedMembers;
-    for (int run = 0; run < 400; ++run) {
+    for (int run = 0; run < 800; ++run) {
         RecordMutator mutator;
         ASSERT_TRUE(mutator.load(original));
         mutator.mutate(random);
