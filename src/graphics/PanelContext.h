@@ -7,6 +7,7 @@
 #pragma once
 
 #include "data/Conditions.h"
+#include "data/Datapoints.h"
 #include "data/HostClock.h"
 #include "data/PanelTrace.h"
 #include "data/SystemBlock.h"
@@ -48,6 +49,9 @@ struct PanelContext {
     std::function<void()> requestViewUpdate = [] {};
     // Where units report events as they happen; none in the desktop player.
     PanelTrace *trace = nullptr;
+    // The datapoint tables (owned by the runtime): writers of linked values
+    // mark their records for sending.
+    Datapoints *datapoints = nullptr;
 
     // Fonts and pictures.
     PanelFont systemFont;

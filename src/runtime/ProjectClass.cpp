@@ -98,16 +98,23 @@ void ProjectClass::start()
     loadScripts();
     drawProgress(progressX, progressY, "Alarming definitions ");
 
-    writeDatapointFigures();
+    datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
     drawProgress(progressX, progressY, "Created Schedules                   ");
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
     panel.systemBlock.setClock(clock->localNow());
     panel.projectReady = true;
+    datapoints_->applyRawDefaults();
 
+    // With both LON bits the priming runs twice; the second run counts only.
+    const uint32_t protocolFlags = panel.settings.protocolFlags();
     drawProgress(progressX, progressY, "Starting LON FT                          ");
+    if (protocolFlags & ProtocolFlag::lonFt)
+        datapoints_->primeLonDatapoints();
     drawProgress(progressX, progressY, "Starting LON IP                          ");
+    if (protocolFlags & ProtocolFlag::lonIp)
+        datapoints_->primeLonDatapoints();
     drawProgress(progressX, progressY, "Running VelaPanel Screens                 ");
 
     scheduler.reset();
@@ -136,6 +143,8 @@ bool ProjectClass::buildPanel()
     renderer_ = std::make_unique<Renderer>(*context_, *touch_);
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
+    datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
+    context_->datapoints = datapoints_.get();
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;
@@ -192,19 +201,6 @@ void ProjectClass::countMembers()
     }
 }
 
-void ProjectClass::writeDatapointFigures()
-{
-    const PanelSettings &settings = context_->settings;
-    SystemBlock &block = context_->systemBlock;
-    block.setU32(SystemAddress::settingsCopy516, settings.u32(516));
-    block.setU32(SystemAddress::settingsCopy520, settings.u32(520));
-    const bool lonFt = settings.protocolFlags() & ProtocolFlag::lonFt;
-    const char *transceiver = lonFt ? "FTT-10A" : "ETHERNET PHY";
-    block.setText(SystemAddress::transceiverName, transceiver, 12);
-    block.setU8(SystemAddress::settingsCopy2568, settings.u8(2568));
-    block.setU8(SystemAddress::settingsCopy2696, settings.u8(2696));
-}
-
 void ProjectClass::createPanelTasks()
 {
     touchTaskHandle = createTask(1, 255, false);
@@ -257,6 +253,7 @@ void ProjectClass::shutdown()
     renderer_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps
+    datapoints_.reset();
     context_.reset();
 }
 

@@ -82,6 +82,7 @@ public:
     PanelContext &context() { return *context_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
+    Datapoints &datapoints() { return *datapoints_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -91,7 +92,6 @@ private:
     void countMembers();
     void loadScreenDefinitions();
     void loadScripts();
-    void writeDatapointFigures();
     void createPanelTasks();
     void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
@@ -116,6 +116,7 @@ private:
     int32_t delayedTaskHandle = -1;
 
     std::unique_ptr<PanelContext> context_;
+    std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame;                     // frameImage, over the canvas frame buffer
