@@ -10,6 +10,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xfonts-terminus pcf2bdf
   xvfb xauth xdotool
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  qtmultimedia5-dev libqt5multimedia5-plugins
+  sox vorbis-tools pulseaudio pulseaudio-utils
 )
 
 missing=()

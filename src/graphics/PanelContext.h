@@ -6,6 +6,7 @@
 // before the tasks run), so it needs no lock.
 #pragma once
 
+#include "audio/SoundClass.h"
 #include "data/Conditions.h"
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
@@ -52,6 +53,8 @@ struct PanelContext {
     // The datapoint tables (owned by the runtime): writers of linked values
     // mark their records for sending.
     Datapoints *datapoints = nullptr;
+    // The mixer (owned by the runtime): clicks, project sounds and tones.
+    SoundClass *sound = nullptr;
 
     // Fonts and pictures.
     PanelFont systemFont;

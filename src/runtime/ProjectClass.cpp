@@ -9,6 +9,7 @@
 namespace vela {
 
 const char defaultPackagePath[] = ":/vela/resources/VELAPlay.dat";
+const char clickSoundPath[] = ":/vela/resources/click.ogg";
 
 namespace {
 
@@ -85,8 +86,11 @@ void ProjectClass::start()
     PanelContext &panel = *context_;
     host->createView(&frame, QPoint(offsetX, offsetY), zoomedSize());
     panel.canvas.clear(startColour);
+    createSound();
 
     loadFont(archive, QString::fromLatin1(systemFontPath), &panel.systemFont);
+    const QByteArray click = readMember(QString::fromLatin1(clickSoundPath));
+    sound_->loadSound(click.constData(), click.size(), SoundClass::clickSlot);
     panel.canvas.font = &panel.systemFont;
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
@@ -150,6 +154,13 @@ bool ProjectClass::buildPanel()
     return true;
 }
 
+void ProjectClass::createSound()
+{
+    sound_ = std::make_unique<SoundClass>(context_->systemBlock, trace,
+                                          [this](const QString &text) { host->reportError(errorTitle(), text); });
+    context_->sound = sound_.get();
+}
+
 void ProjectClass::preload()
 {
     PanelContext &panel = *context_;
@@ -163,6 +174,12 @@ void ProjectClass::preload()
         const QByteArray &name = list.pictures[i];
         loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[size_t(i)]);
         drawProgress(progressX, progressY, paddedName(name).constData());
+    }
+    for (int i = 0; i < list.sounds.size(); ++i) {
+        const QByteArray &name = list.sounds[i];
+        const MemberView member = findMember(QString::fromLatin1(name));
+        if (sound_->loadSound(reinterpret_cast<const char *>(member.data), int64_t(member.size), i) == 0)
+            drawProgress(progressX, progressY, paddedName(name).constData());
     }
 }
 
@@ -250,6 +267,9 @@ void ProjectClass::runTask(int32_t taskType)
 void ProjectClass::shutdown()
 {
     scheduler.reset();
+    if (context_)
+        context_->sound = nullptr;
+    sound_.reset();
     renderer_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps

@@ -23,6 +23,7 @@ namespace vela {
 
 // The package the player carries in its resources.
 extern const char defaultPackagePath[];   // ":/vela/resources/VELAPlay.dat"
+extern const char clickSoundPath[];       // ":/vela/resources/click.ogg"
 
 // The largest frame a package may ask for [pixels]: its buffers (frame and
 // save buffer 4 bytes, the two touch maps 2 bytes per pixel) stay below
@@ -83,11 +84,13 @@ public:
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
     Datapoints &datapoints() { return *datapoints_; }
+    SoundClass &sound() { return *sound_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
 private:
     bool buildPanel();
+    void createSound();
     void preload();
     void countMembers();
     void loadScreenDefinitions();
@@ -117,6 +120,7 @@ private:
 
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<Datapoints> datapoints_;
+    std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame;                     // frameImage, over the canvas frame buffer

@@ -1,0 +1,96 @@
+// The sound mixer: holds the decoded click and project sounds, plays up to
+// eight of them (and generated tones) at once and mixes them into one mono
+// stream of 48 kHz signed 16-bit samples. It knows no audio device: the
+// desktop player feeds the stream to its audio output on the output's
+// progress signal, velarun pulls it every 25 ms of panel time (fillStep).
+//
+// Play calls come from the scheduler thread, the fill step from the output's
+// thread: voiceLock guards the voices. Play calls wait for it; the fill step
+// only tries it, so the output never waits for the panel logic.
+#pragma once
+
+#include "audio/AudioDecoder.h"
+#include "data/PanelTrace.h"
+#include "data/SystemBlock.h"
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace vela {
+
+// A stored sound or a playing voice: its samples and the next one to play.
+// A record without samples is empty (a free voice).
+struct SoundRecord {
+    std::vector<int16_t> samples;
+    uint32_t position = 0;
+
+    uint32_t sampleCount() const { return uint32_t(samples.size()); }
+    bool empty() const { return samples.empty(); }
+};
+
+class SoundClass {
+public:
+    static constexpr int sampleRate = 48000;            // [Hz], one channel, signed 16-bit
+    static constexpr int voiceCount = 8;
+    static constexpr int projectSoundCount = 32;
+    static constexpr int clickSlot = -1;
+    static constexpr int busySilenceSamples = 64;        // written while a play call holds the voices
+    static constexpr int maxFillSamples = 8192;          // the largest block one fill step mixes
+    static constexpr uint32_t minToneMs = 256;
+
+    // `systemBlock` gives the soundEnabled and soundActive bits; `trace` (may
+    // be null) gets "sound SLOT", "tone HZ MS" and "stopsounds";
+    // `reportError` the decoder's failures.
+    SoundClass(SystemBlock &systemBlock, PanelTrace *trace, AudioDecoder::ReportError reportError);
+
+    // Decodes the Ogg file of `size` bytes at `data` into `record`. Returns 0,
+    // or -1 when the decode failed or gave no samples (`record` unchanged).
+    int loadSound(const char *data, int64_t size, SoundRecord *record);
+    // Into the click or into project slot 0..31.
+    int loadSound(const char *data, int64_t size, int slot);
+    // -1 the click, 0..31 a project sound; other slots do nothing. Silent
+    // while soundEnabled is clear.
+    void playSound(int32_t slot);
+    // Starts a copy of `record` in a free voice (dropped when all are busy);
+    // `track` also sets soundActive.
+    void playRecord(const SoundRecord &record, bool track);
+    // A sound loaded on demand (a script's): decoded into a record of its
+    // own, played tracked and released, so that no project slot changes.
+    void playOnDemand(const char *data, int64_t size);
+    // A sine tone of at least 256 ms; plays whatever soundEnabled says.
+    void playTone(uint32_t frequencyHz, uint32_t durationMs);
+    void stopAllSounds();
+    void freeSoundRecord(SoundRecord *record);
+
+    // The fill step: mixes up to `maxSamples` (at most maxFillSamples)
+    // samples into `out` and returns how many it wrote. While a play call
+    // holds the voices it writes busySilenceSamples of silence; with no
+    // voice left it clears soundActive and writes nothing, so that an output
+    // can run dry and stop.
+    int fillStep(int16_t *out, int maxSamples);
+    // Called (outside the lock, on the playing thread) after a voice starts,
+    // so that a stopped output starts again; the desktop output sets it.
+    void setWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
+    // Voices playing now.
+    int activeVoices();
+
+private:
+    // Takes the first free voice for `samples`; false when all are busy.
+    bool startVoice(std::vector<int16_t> samples);
+    void traceEvent(const std::string &event);
+    void setStatusBit(uint32_t bit, bool on);
+
+    SystemBlock &systemBlock;
+    PanelTrace *const trace;
+    AudioDecoder decoder;
+    SoundRecord clickSound;
+    SoundRecord projectSounds[projectSoundCount];
+    SoundRecord voices[voiceCount];
+    std::vector<int32_t> mixSum;                         // maxFillSamples, for several voices
+    std::mutex voiceLock;
+    std::function<void()> wakeUp_;
+};
+
+} // namespace vela
