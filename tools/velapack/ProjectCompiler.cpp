@@ -4,6 +4,7 @@
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
 #include "package/BlockCodec.h"
+#include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ScreenRecords.h"
@@ -152,6 +153,8 @@ private:
     bool compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed);
     bool compileLayers(const QJsonValue &layers);
     bool compileObject(const QJsonValue &value, const QString &path);
+    bool compileDatapoints(const QJsonValue &datapoints);
+    bool compileDatapointTable(const DatapointMember &table, const QJsonValue &list, const QString &path);
     bool objectConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
     QByteArray preloadList() const;
 
@@ -166,6 +169,7 @@ private:
     QHash<QByteArray, uint32_t> stringOffsets;
     QByteArray objects;
     QByteArray layerRecords;
+    QList<ArchiveMember> datapointTables;
 };
 
 bool Compiler::fail(const QString &path, const QString &what)
@@ -621,6 +625,56 @@ bool Compiler::objectConvenience(Record *record, const QString &key, const QJson
     return fail(path, QStringLiteral("unknown field"));
 }
 
+// One list of records per datapoint table, by the table's JSON name; each
+// list present becomes its packed member, in the order of datapointMembers.
+bool Compiler::compileDatapoints(const QJsonValue &datapoints)
+{
+    const QJsonObject lists = datapoints.toObject();
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        const auto known = [&](const DatapointMember &table) { return it.key() == QLatin1String(table.jsonName); };
+        if (std::none_of(std::begin(datapointMembers), std::end(datapointMembers), known))
+            return fail(memberPath(QStringLiteral("datapoints"), it.key()), QStringLiteral("unknown datapoint table"));
+    }
+    for (const DatapointMember &table : datapointMembers) {
+        const QJsonValue list = lists.value(QLatin1String(table.jsonName));
+        if (!list.isUndefined()
+            && !compileDatapointTable(table, list, memberPath(QStringLiteral("datapoints"), QLatin1String(table.jsonName))))
+            return false;
+    }
+    return true;
+}
+
+// Records by field name and raw "@OFFSET" bytes; valueLength is the number
+// of initialValue bytes unless named.
+bool Compiler::compileDatapointTable(const DatapointMember &table, const QJsonValue &list, const QString &path)
+{
+    if (!list.isArray())
+        return fail(path, QStringLiteral("expects an array of records"));
+    const RecordField *length = table.fields->find("valueLength");
+    const RecordField *value = table.fields->find("initialValue");
+    QByteArray records;
+    const QJsonArray array = list.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString recordPath = indexPath(path, i);
+        if (!array[i].isObject())
+            return fail(recordPath, QStringLiteral("a datapoint is a JSON object"));
+        const QJsonObject entry = array[i].toObject();
+        Record record(table.fields->recordSize);
+        QStringList otherKeys;
+        if (!setNamedFields(entry, recordPath, *table.fields, &record, &otherKeys))
+            return false;
+        if (!otherKeys.isEmpty())
+            return fail(memberPath(recordPath, otherKeys.first()), QStringLiteral("unknown field"));
+        if (length && value && !record.isNamed(*length))
+            record.set(*length, uint32_t(entry.value(QLatin1String(value->name)).toArray().size()));
+        if (!setRawBytes(entry, recordPath, &record))
+            return false;
+        records.append(record.bytes);
+    }
+    datapointTables.append({QLatin1String(table.memberName), BlockCodec::packBlock(records)});
+    return true;
+}
+
 // Three counts (fonts, pictures, sounds), then the names, each ended by a zero byte.
 QByteArray Compiler::preloadList() const
 {
@@ -648,11 +702,12 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         return fail(QString(), QStringLiteral("a project is a JSON object"));
     const QJsonObject top = document.object();
     const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
-                                  QStringLiteral("backgrounds"), QStringLiteral("layers")};
+                                  QStringLiteral("backgrounds"), QStringLiteral("layers"),
+                                  QStringLiteral("datapoints")};
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (!sections.contains(it.key()))
             return fail(it.key(), QStringLiteral("unknown section"));
-        const bool isObject = it.key() == QLatin1String("settings");
+        const bool isObject = it.key() == QLatin1String("settings") || it.key() == QLatin1String("datapoints");
         if (isObject ? !it.value().isObject() : !it.value().isArray())
             return fail(it.key(), isObject ? QStringLiteral("expects a JSON object") : QStringLiteral("expects an array"));
     }
@@ -662,6 +717,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
     for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat"})
         usedNames.insert(QLatin1String(name));
+    for (const DatapointMember &table : datapointMembers)
+        usedNames.insert(QLatin1String(table.memberName));
     Record settings(settingsMemberSize);
     settings.bytes.replace(int(F::settingsMagic.offset), int(F::settingsMagic.size()), QByteArray(settingsMagicText, 4));
     QStringList otherKeys;
@@ -679,7 +736,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
                                settings.isNamed(F::backgroundCount)))
         return false;
     if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
-        || !compileLayers(top.value(QLatin1String("layers"))))
+        || !compileLayers(top.value(QLatin1String("layers")))
+        || !compileDatapoints(top.value(QLatin1String("datapoints"))))
         return false;
 
     project->header = {settings.get(F::panelWidth), settings.get(F::panelHeight), settings.get(F::modelCode),
@@ -690,6 +748,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     project->members << ArchiveMember{QStringLiteral("strings.dat"), BlockCodec::packBlock(strings)}
                      << ArchiveMember{QStringLiteral("objects.dat"), BlockCodec::packBlock(objects)}
                      << ArchiveMember{QStringLiteral("layers.dat"), layerRecords};
+    project->members << datapointTables;
     return true;
 }
 

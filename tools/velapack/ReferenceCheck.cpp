@@ -1,7 +1,9 @@
 #include "ReferenceCheck.h"
 
 #include "data/Conditions.h"
+#include "data/SystemBlock.h"
 #include "data/ValueTypes.h"
+#include "package/DatapointRecords.h"
 #include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
@@ -98,6 +100,49 @@ void checkObject(const ScreenTables &tables, const PreloadSlots &preload, uint32
         problems->append(where + QStringLiteral("its %1 frames run past the layer's objects").arg(object.count()));
 }
 
+// Where a datapoint's start-up value would land: `length` bytes at
+// `address`, cut to `maxLength` bytes, all inside the variable area.
+void checkDatapointValue(const QString &where, uint32_t address, uint32_t length, uint32_t maxLength,
+                         QStringList *problems)
+{
+    constexpr uint32_t variableAreaEnd = SystemAddress::clockYear;   // 64000
+    if (length > maxLength)
+        problems->append(where + QStringLiteral("value length %1 is past the record; the player copies %2 bytes")
+                                     .arg(length).arg(maxLength));
+    const uint64_t end = uint64_t(address) + std::min(length, maxLength);
+    if (address >= variableAreaEnd || end > variableAreaEnd)
+        problems->append(where + QStringLiteral("address %1 puts its value outside the variable area (0..63999); "
+                                                "the player does not write it")
+                                     .arg(address));
+}
+
+// Raw and LON records whose start-up values the player would not write, in
+// every datapoint table present.
+void checkDatapoints(const ProjectArchive &archive, QStringList *problems)
+{
+    for (const DatapointMember &table : datapointMembers) {
+        const QByteArray records = packedMember(archive, table.memberName, problems);
+        const auto *bytes = reinterpret_cast<const uint8_t *>(records.constData());
+        const uint32_t count = uint32_t(size_t(records.size()) / table.fields->recordSize);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t *record = bytes + size_t(i) * table.fields->recordSize;
+            const QString where = QStringLiteral("%1 record %2: ").arg(QLatin1String(table.memberName)).arg(i);
+            if (table.fields == &rawDatapointFields) {
+                const ConstRawDatapoint raw(record);
+                // A bit lands in the byte bitNumber / 8 on from its address.
+                const uint32_t bitBytes = raw.bitNumber() / 8u + 1;
+                if (raw.valueType() == ValueType::singleBit)
+                    checkDatapointValue(where, raw.address(), bitBytes, bitBytes, problems);
+                else
+                    checkDatapointValue(where, raw.address(), raw.valueLength(), maxRawValueLength, problems);
+            } else if (table.fields == &lonDatapointFields) {
+                const ConstLonDatapoint lon(record);
+                checkDatapointValue(where, lon.address(), lon.valueLength(), maxLonValueLength, problems);
+            }
+        }
+    }
+}
+
 } // namespace
 
 QStringList skippedReferences(const ProjectArchive &archive)
@@ -123,6 +168,7 @@ QStringList skippedReferences(const ProjectArchive &archive)
         for (uint32_t j = 0; j < run.count; ++j)
             checkObject(tables, preload, layer, j, conditions, &problems);
     }
+    checkDatapoints(archive, &problems);
     return problems;
 }
 

@@ -1,6 +1,6 @@
-// The screen-definition part of `velapack check`: every reference in
-// layers.dat and objects.dat that the player would skip, because its target
-// lies outside the table it points into.
+// The reference part of `velapack check`: every reference in layers.dat and
+// objects.dat that the player would skip, because its target lies outside the
+// table it points into, and every datapoint value it would not write.
 #pragma once
 
 #include <QStringList>
@@ -14,7 +14,10 @@ class ProjectArchive;
 // array, a string offset past the string block, a font or picture slot that
 // the preload list does not fill, a condition number past the condition list
 // that a full draw of the layer builds, animation frames past the layer's
-// objects; also screen members that do not unpack.
+// objects; also screen members that do not unpack. Then the datapoint
+// tables: members that do not unpack, and raw and LON records whose value
+// would lie outside the variable area (0..63999) or whose length is past
+// their record.
 QStringList skippedReferences(const ProjectArchive &archive);
 
 } // namespace vela
