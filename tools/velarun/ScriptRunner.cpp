@@ -2,6 +2,7 @@
 
 #include "data/ValueTypes.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
@@ -122,6 +123,12 @@ QString ScriptRunner::runCommand(const QStringList &words)
         return writeValue(arguments);
     if (command == QLatin1String("text") && expect(1))
         return objectText(arguments[0]);
+    if (command == QLatin1String("audio") && expect(1))
+        return startAudio(arguments[0]);
+    if (command == QLatin1String("sound") && expect(1))
+        return playSound(arguments[0]);
+    if (command == QLatin1String("tone") && expect(2))
+        return playTone(arguments[0], arguments[1]);
     if (command == QLatin1String("layer") && expect(0)) {
         *out_ << "layer " << project_->context().currentLayer << '\n';
         return QString();
@@ -145,7 +152,89 @@ void ScriptRunner::advance(int milliseconds)
         panelTimeMs_ += vela::TaskScheduler::tickMs;
         project_->timerTick();
         project_->runPass();
+        pullAudio();
     }
+}
+
+namespace {
+
+constexpr int audioBlockMs = 25;                                   // the output's refill period
+constexpr int audioBlockSamples = vela::SoundClass::sampleRate / 1000 * audioBlockMs;
+constexpr int wavHeaderBytes = 44;
+
+// The RIFF header of 48 kHz mono signed 16-bit PCM with `dataBytes` of samples.
+QByteArray wavHeader(uint32_t dataBytes)
+{
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    const uint32_t rate = vela::SoundClass::sampleRate;
+    stream.writeRawData("RIFF", 4);
+    stream << uint32_t(wavHeaderBytes - 8 + dataBytes);
+    stream.writeRawData("WAVEfmt ", 8);
+    stream << uint32_t(16) << uint16_t(1) << uint16_t(1) << rate << uint32_t(rate * 2) << uint16_t(2)
+           << uint16_t(16);
+    stream.writeRawData("data", 4);
+    stream << dataBytes;
+    return header;
+}
+
+} // namespace
+
+// From now on the mixer's output is pulled every 25 ms of panel time into
+// PATH, as the desktop output would take it; silence where nothing plays.
+QString ScriptRunner::startAudio(const QString &path)
+{
+    finishAudio();
+    audioFile_.setFileName(path);
+    if (!audioFile_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1").arg(path);
+    audioFile_.write(wavHeader(0));
+    audioPulledMs_ = panelTimeMs_;
+    return QString();
+}
+
+void ScriptRunner::pullAudio()
+{
+    if (!audioFile_.isOpen())
+        return;
+    int16_t block[audioBlockSamples];
+    while (panelTimeMs_ - audioPulledMs_ >= audioBlockMs) {
+        const int mixed = project_->sound().fillStep(block, audioBlockSamples);
+        std::fill(block + mixed, block + audioBlockSamples, int16_t(0));
+        audioFile_.write(reinterpret_cast<const char *>(block), sizeof block);
+        audioPulledMs_ += audioBlockMs;
+    }
+}
+
+void ScriptRunner::finishAudio()
+{
+    if (!audioFile_.isOpen())
+        return;
+    const uint32_t dataBytes = uint32_t(audioFile_.size() - wavHeaderBytes);
+    audioFile_.seek(0);
+    audioFile_.write(wavHeader(dataBytes));
+    audioFile_.close();
+}
+
+QString ScriptRunner::playSound(const QString &slot)
+{
+    int64_t value = 0;
+    if (!toInt(slot, &value) || value < INT32_MIN || value > INT32_MAX)
+        return QStringLiteral("sound needs a slot number (-1 the click, 0..31)");
+    project_->sound().playSound(int32_t(value));
+    return QString();
+}
+
+// MS may be -1, the scripts' endless tone (the mixer takes it as 0xFFFFFFFF).
+QString ScriptRunner::playTone(const QString &frequency, const QString &duration)
+{
+    int64_t hz = 0, ms = 0;
+    if (!toInt(frequency, &hz) || !toInt(duration, &ms) || hz < 0 || hz > UINT32_MAX || ms < INT32_MIN
+        || ms > UINT32_MAX)
+        return QStringLiteral("tone needs HZ MS");
+    project_->sound().playTone(uint32_t(hz), uint32_t(ms));
+    return QString();
 }
 
 // The finger as the view reports it: a press outside the panel starts no

@@ -5,6 +5,7 @@
 #include "data/PanelTrace.h"
 #include "runtime/ProjectClass.h"
 
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,8 @@ public:
     // Runs every line; on the first bad line prints "LINE: message" to
     // stderr and returns false.
     bool run(const QStringList &lines, const QString &scriptName);
+    // Completes the audio capture's WAV file; the run calls it at its end.
+    void finishAudio();
 
 private:
     // Runs one command; returns an error text, or an empty string.
@@ -42,6 +45,10 @@ private:
     QString objectText(const QString &number);
     QString readValue(const QStringList &arguments);
     QString writeValue(const QStringList &arguments);
+    QString startAudio(const QString &path);
+    QString playSound(const QString &slot);
+    QString playTone(const QString &frequency, const QString &duration);
+    void pullAudio();
 
     vela::ProjectClass *project_;
     vela::ManualClock *clock_;
@@ -50,6 +57,8 @@ private:
     bool buttonHeld_ = false;
     QList<vela::TraceKind> traced_;
     int64_t panelTimeMs_ = 0;   // since start
+    QFile audioFile_;           // the capture, while one runs
+    int64_t audioPulledMs_ = 0; // panel time the capture has pulled up to
 };
 
 // Draws every layer in full on its own into DIR/layerNNN.png.

@@ -116,6 +116,7 @@ int main(int argc, char *argv[])
         return written ? 0 : 1;
     }
     const bool ok = runner.run(lines, scriptPath == QLatin1String("-") ? QStringLiteral("stdin") : scriptPath);
+    runner.finishAudio();
     project.shutdown();
     return ok ? 0 : 1;
 }
