@@ -20,6 +20,11 @@ void DesktopHost::reportError(const QString &title, const QString &text)
     QMessageBox::critical(mainWindow, title, text, QMessageBox::Ok);
 }
 
+void DesktopHost::reportWarning(const QString &title, const QString &text)
+{
+    QMessageBox::warning(mainWindow, title, text, QMessageBox::Ok);
+}
+
 void DesktopHost::setWindowTitle(const QString &title)
 {
     mainWindow->setWindowTitle(title);

@@ -21,6 +21,8 @@ public:
     DrawViewClass *panelView() const { return view; }
 
     void reportError(const QString &title, const QString &text) override;
+    // A modal warning with one OK button ("Audio output not supported!").
+    void reportWarning(const QString &title, const QString &text);
     void setWindowTitle(const QString &title) override;
     QSize availableArea() const override;
     void showWindow(const QRect &geometry) override;

@@ -80,6 +80,9 @@ void VELAPlayClass::start()
         // A package whose panel does not fit in memory has been reported as
         // broken; then there is nothing to drive.
         if (project->running()) {
+            soundOutput = std::make_unique<SoundOutput>(&project->sound(), [this](const QString &text) {
+                host.reportWarning(QStringLiteral("VELAPlay Error"), text);
+            });
             driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
             driver->start();
         }
@@ -123,6 +126,7 @@ void VELAPlayClass::closeEvent(QCloseEvent *event)
     // Time and touches stop reaching the panel (the driver's destructor
     // stops the timer and waits for the worker) before its buffers go.
     driver.reset();
+    soundOutput.reset();
     if (project && project->isReady())
         project->shutdown();
     event->accept();

@@ -5,6 +5,7 @@
 
 #include "DesktopHost.h"
 #include "PanelDriver.h"
+#include "SoundOutput.h"
 #include "data/HostClock.h"
 #include "runtime/ProjectClass.h"
 
@@ -42,6 +43,9 @@ protected:
 public:
     QImage devicePicture;                   // ":/new/prefix1/resources/velaframe.png"
     std::unique_ptr<ProjectClass> project;
+    // The panel's audio output, while the panel runs; it goes after the
+    // driver, whose worker may still start sounds.
+    std::unique_ptr<SoundOutput> soundOutput;
     // From the panel's start until the window closes. Declared after the
     // project, so that it stops driving before the project goes.
     std::unique_ptr<PanelDriver> driver;

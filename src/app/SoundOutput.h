@@ -1,0 +1,57 @@
+// The desktop player's audio output: feeds the mixer's stream to the default
+// audio device through a QAudioOutput in push mode (48 kHz, mono, signed
+// 16-bit). The output exists only while sound plays: the first sound creates
+// it, every notify() (25 ms of played audio) refills it from the mixer's fill
+// step, and once the last voice has ended and the output has run dry it is
+// stopped; the next sound starts it again. So nothing runs for sound while
+// no sound plays.
+#pragma once
+
+#include <QAudio>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QAudioOutput;
+class QIODevice;
+
+namespace vela {
+
+class SoundClass;
+
+class SoundOutput : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int bufferBytes = 16384;
+    static constexpr int notifyIntervalMs = 25;
+
+    // `mixer` outlives this object; `warn` shows "Audio output not
+    // supported!" when the default device cannot take the format (the
+    // output is used anyway).
+    SoundOutput(SoundClass *mixer, std::function<void(const QString &text)> warn, QObject *parent = nullptr);
+    ~SoundOutput() override;
+
+    // The output's state; StoppedState also before the first sound.
+    QAudio::State state() const;
+
+public slots:
+    // A voice has started (posted from the playing thread): starts a
+    // stopped output and fills it at once, since an idle output sends no
+    // notify().
+    void s_wakeUp();
+    // The fill step: as many samples as the output can take now.
+    void s_writeData();
+    void s_stateChanged(QAudio::State state);
+
+private:
+    void createOutput();
+
+    SoundClass *const mixer;
+    const std::function<void(const QString &)> warn;
+    QAudioOutput *audioOutput = nullptr;   // a child, from the first sound on
+    QIODevice *outputDevice = nullptr;     // the push device while the output runs
+    std::unique_ptr<int16_t[]> mixBuffer;
+};
+
+} // namespace vela
