@@ -10,45 +10,46 @@
 #include <gtest/gtest.h>
 
 #include <QtEndian>
+#include <vector>
 
 namespace vela {
 namespace {
 
 QByteArray settingsWithProtocols(uint32_t protocolFlags)
 {
-    QByteArray settings = settingsMember();
-    qToLittleEndian(protocolFlags, settings.data() + SettingsOffset::protocolFlags);
-    return settings;
+    char word[4];
+    qToLittleEndian(protocolFlags, word);
+    return settingsMember().replace(int(SettingsOffset::protocolFlags), 4, word, 4);
 }
 
 QByteArray rawTable()
 {
-    QByteArray bytes(2 * int(rawDatapointSize), '\0');
-    const RawDatapoint word(reinterpret_cast<uint8_t *>(bytes.data()));
+    std::vector<uint8_t> bytes(2 * rawDatapointSize);
+    const RawDatapoint word(bytes.data());
     word.setValueType(ValueType::signed16);
     word.setValueLength(2);
     word.setAddress(100);
     word.setInitialValue(0, 0xEB);   // -21 as a 16-bit word
     word.setInitialValue(1, 0xFF);
-    const RawDatapoint bit(reinterpret_cast<uint8_t *>(bytes.data()) + rawDatapointSize);
+    const RawDatapoint bit(bytes.data() + rawDatapointSize);
     bit.setValueType(ValueType::singleBit);
     bit.setBitNumber(1);
     bit.setAddress(24);
     bit.setInitialValue(0, 0xFF);
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
 // One LON record over the raw word at 100, updated 4 times before.
 QByteArray lonTable(uint8_t value)
 {
-    QByteArray bytes(int(lonDatapointSize), '\0');
-    const LonDatapoint lon(reinterpret_cast<uint8_t *>(bytes.data()));
+    std::vector<uint8_t> bytes(lonDatapointSize);
+    const LonDatapoint lon(bytes.data());
     lon.setAddress(100);
     lon.setValueLength(1);
     lon.setInitialValue(0, value);
     lon.setRepeatCount(2);
     lon.setUpdateCounter(4);
-    return bytes;
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
 std::unique_ptr<PanelRun> startPanel(uint32_t protocolFlags)

@@ -29,30 +29,35 @@ QByteArray records(int count, size_t size)
 }
 
 // A raw record of `type` at `address` with the initial value `value`.
+QByteArray bytesOf(const std::vector<uint8_t> &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.data()), int(record.size()));
+}
+
 QByteArray rawRecord(uint8_t type, uint32_t address, const QByteArray &value, uint8_t bit = 0)
 {
-    QByteArray bytes = records(1, rawDatapointSize);
-    const RawDatapoint raw(reinterpret_cast<uint8_t *>(bytes.data()));
+    std::vector<uint8_t> bytes(rawDatapointSize);
+    const RawDatapoint raw(bytes.data());
     raw.setValueType(type);
     raw.setBitNumber(bit);
     raw.setValueLength(uint8_t(value.size()));
     raw.setAddress(address);
     for (int k = 0; k < value.size(); ++k)
         raw.setInitialValue(unsigned(k), uint8_t(value[k]));
-    return bytes;
+    return bytesOf(bytes);
 }
 
 QByteArray lonRecord(uint32_t address, const QByteArray &value, uint32_t repeat = 0, uint32_t update = 0)
 {
-    QByteArray bytes = records(1, lonDatapointSize);
-    const LonDatapoint lon(reinterpret_cast<uint8_t *>(bytes.data()));
+    std::vector<uint8_t> bytes(lonDatapointSize);
+    const LonDatapoint lon(bytes.data());
     lon.setAddress(address);
     lon.setValueLength(uint32_t(value.size()));
     for (int k = 0; k < value.size(); ++k)
         lon.setInitialValue(unsigned(k), uint8_t(value[k]));
     lon.setRepeatCount(repeat);
     lon.setUpdateCounter(update);
-    return bytes;
+    return bytesOf(bytes);
 }
 
 // Datapoint tables in an archive, each packed as the player finds them.
@@ -245,7 +250,7 @@ TEST(Datapoints, LonPrimingCopiesOnceAndCountsTwice)
 TEST(Datapoints, LonValuesStayInsideTheirRecordAndTheArea)
 {
     QByteArray longValue = lonRecord(2000, QByteArray(256, '\x66'));
-    LonDatapoint(reinterpret_cast<uint8_t *>(longValue.data())).setValueLength(0xFFFFFFFF);
+    longValue.replace(int(LonDatapointOffset::valueLength), 4, "\xFF\xFF\xFF\xFF", 4);   // a length past the value field
     Tables tables;
     tables.add("dplonft.dat", longValue + lonRecord(63900, QByteArray(200, '\x77')) + lonRecord(63999, QByteArray(1, '\x12')));
     tables.load(0x2).primeLonDatapoints();
@@ -284,14 +289,14 @@ TEST(Datapoints, ModbusRecordNamedTwiceInAPassIsMarkedOnce)
 
 TEST(Datapoints, FortyNinthBacnetRecordGetsItsCopiesButNoMark)
 {
-    QByteArray bacnet = records(50, bacnetDatapointSize);
+    std::vector<uint8_t> bacnet(50 * bacnetDatapointSize);
     for (int i = 0; i < 50; ++i) {
-        const BacnetDatapoint record(reinterpret_cast<uint8_t *>(bacnet.data()) + i * bacnetDatapointSize);
+        const BacnetDatapoint record(bacnet.data() + i * bacnetDatapointSize);
         record.setLiveByteA(uint8_t(i + 1));
         record.setLiveByteB(uint8_t(i + 101));
     }
     Tables tables;
-    tables.add("dpbacms.dat", bacnet);
+    tables.add("dpbacms.dat", bytesOf(bacnet));
     Datapoints &unit = tables.load(0x10);
     SendBatch batch(taskBatchCaps);
     for (uint32_t i = 0; i < 49; ++i)
