@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (block codec, package loaders, start-ups) with
+# Builds the fuzz targets (block codec, package loaders, start-ups, sound
+# decoder) with
 # clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage
 # instrumentation in build-fuzz, and runs each for SECONDS (default 30).
 # Needs the packages of scripts/setup.sh.
@@ -8,7 +9,7 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz records_fuzz)
+targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz records_fuzz sound_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null
@@ -20,6 +21,12 @@ demo_seeds="$build/fuzz/demo-seeds"
 mkdir -p "$demo_seeds"
 if [ -f "$build/demo/demo.dat" ] && [ -x "$build/tools/velapack/velapack" ]; then
   ASAN_OPTIONS=detect_leaks=0 "$build/tools/velapack/velapack" decompress "$build/demo/demo.dat" "$demo_seeds/demo"
+fi
+
+# The sound target also starts from the built-in click (made with the
+# resources the start-up targets link).
+if [ -f "$build/resources/click.ogg" ]; then
+  cp "$build/resources/click.ogg" "$demo_seeds/click.ogg"
 fi
 
 # -close_fd_mask=2: the targets' own stderr (libpng's complaints about mutated

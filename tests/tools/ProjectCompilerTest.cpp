@@ -351,8 +351,8 @@ TEST_F(ProjectCompilerTest, UnknownKeysAndSectionsNameTheirPath)
         const char *error;
     };
     const Case cases[] = {
-        {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "sounds": []})",
-         "project.json: sounds: unknown section"},
+        {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "movies": []})",
+         "project.json: movies: unknown section"},
         {R"({"settings": {"panelWidth": 1, "panelHeight": 1, "panelWidht": 2}})",
          "project.json: settings.panelWidht: unknown field"},
         {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "layers": [{}, {}, {"objects": [{}, {}, {}, {}, {}, {"colr": 1}]}]})",
@@ -604,9 +604,11 @@ TEST_F(ProjectCompilerTest, DocumentedExampleCompiles)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("pictures")));
     writeFile("fonts/panel16.bdf", tinyBdf);
     writeFile("pictures/logo.png", pngMember(128, 64));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sounds")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELA_TEST_SOUNDS "/stereo44k.ogg"), dir.filePath(QStringLiteral("sounds/chime.ogg"))));
     ASSERT_TRUE(compile(json)) << error.toStdString();
-    EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "font16.qvf", "pic0000.qvp", "strings.dat",
-                                          "objects.dat", "layers.dat"}));
+    EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "font16.qvf", "pic0000.qvp", "snd0000.qvs",
+                                          "strings.dat", "objects.dat", "layers.dat"}));
     EXPECT_EQ(strings().indexOf(QByteArray("Living room \x96 21 \xB0" "C")), 0);
     EXPECT_EQ(strings().indexOf(QByteArray("%i.%i \xB0" "C")), 20);
     EXPECT_EQ(objects().size(), 4 * 128);

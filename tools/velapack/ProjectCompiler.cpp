@@ -1,4 +1,5 @@
 #include "ProjectCompiler.h"
+#include "audio/SoundClass.h"
 
 #include "graphics/BdfFont.h"
 #include "graphics/PanelFont.h"
@@ -150,6 +151,7 @@ private:
     bool collectLayerNames(const QJsonValue &layers);
     bool compileFonts(const QJsonValue &fonts);
     bool compilePictures(const QJsonValue &pictures);
+    bool compileSounds(const QJsonValue &sounds);
     bool compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed);
     bool compileLayers(const QJsonValue &layers);
     bool compileObject(const QJsonValue &value, const QString &path);
@@ -163,8 +165,9 @@ private:
     QHash<QString, uint32_t> layerIndex;
     QStringList fontNames;
     QStringList pictureNames;
+    QStringList soundNames;
     QSet<QString> usedNames;
-    QList<ArchiveMember> fontMembers, pictureMembers, backgroundMembers;
+    QList<ArchiveMember> fontMembers, pictureMembers, soundMembers, backgroundMembers;
     QByteArray strings;
     QHash<QByteArray, uint32_t> stringOffsets;
     QByteArray objects;
@@ -494,6 +497,39 @@ bool Compiler::compilePictures(const QJsonValue &pictures)
     return true;
 }
 
+// Sounds: Ogg Vorbis files stored as they are, preloaded into the project
+// sound slots 0, 1, ... in order; each must decode.
+bool Compiler::compileSounds(const QJsonValue &sounds)
+{
+    const QJsonArray array = sounds.toArray();
+    if (array.size() > preloadSoundLimit)
+        return fail(QStringLiteral("sounds"), QStringLiteral("has %1 sounds; the panel has %2 sound slots")
+                                                  .arg(array.size()).arg(preloadSoundLimit));
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("sounds"), i);
+        const QJsonObject entry = array[i].toObject();
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a sound is a JSON object"));
+        ArchiveMember member;
+        QString shownName;
+        if (!allowedKeys(entry, path, {QStringLiteral("name"), QStringLiteral("file")})
+            || !memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
+            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
+                         &shownName))
+            return false;
+        QString decodeError;
+        AudioDecoder decoder(SoundClass::sampleRate, 1, [&](const QString &text) { decodeError = text; });
+        const QByteArray *samples = decoder.decode(&member.data);
+        if (!samples || samples->isEmpty())
+            return fail(memberPath(path, QStringLiteral("file")),
+                        QStringLiteral("%1 is not an Ogg Vorbis sound (%2)")
+                            .arg(shownName, decodeError.isEmpty() ? QStringLiteral("no samples") : decodeError));
+        soundNames.append(member.name);
+        soundMembers.append(member);
+    }
+    return true;
+}
+
 // Backgrounds are members back01.tbg, back02.tbg, ... in order; the player
 // shows one only when it has exactly the panel's size.
 bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed)
@@ -681,7 +717,8 @@ QByteArray Compiler::preloadList() const
     QByteArray list(12, '\0');
     qToLittleEndian(uint32_t(fontNames.size()), list.data());
     qToLittleEndian(uint32_t(pictureNames.size()), list.data() + 4);
-    for (const QString &name : fontNames + pictureNames)
+    qToLittleEndian(uint32_t(soundNames.size()), list.data() + 8);
+    for (const QString &name : fontNames + pictureNames + soundNames)
         list.append(name.toLatin1()).append('\0');
     return list;
 }
@@ -703,7 +740,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     const QJsonObject top = document.object();
     const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                                   QStringLiteral("backgrounds"), QStringLiteral("layers"),
-                                  QStringLiteral("datapoints")};
+                                  QStringLiteral("datapoints"), QStringLiteral("sounds")};
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (!sections.contains(it.key()))
             return fail(it.key(), QStringLiteral("unknown section"));
@@ -729,7 +766,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         return fail(memberPath(QStringLiteral("settings"), otherKeys.first()), QStringLiteral("unknown field"));
     if (settings.get(F::panelWidth) == 0 || settings.get(F::panelHeight) == 0)
         return fail(QStringLiteral("settings"), QStringLiteral("panelWidth and panelHeight must be set"));
-    if (!compileFonts(top.value(QLatin1String("fonts"))) || !compilePictures(top.value(QLatin1String("pictures"))))
+    if (!compileFonts(top.value(QLatin1String("fonts"))) || !compilePictures(top.value(QLatin1String("pictures")))
+        || !compileSounds(top.value(QLatin1String("sounds"))))
         return false;
     if (top.contains(QLatin1String("backgrounds"))
         && !compileBackgrounds(top.value(QLatin1String("backgrounds")), &settings,
@@ -744,7 +782,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
                        settings.get(settingsWord16, 4)};
     project->members = {{QStringLiteral("settings.dat"), settings.bytes},
                         {QStringLiteral("preload.dat"), preloadList()}};
-    project->members << fontMembers << pictureMembers << backgroundMembers;
+    project->members << fontMembers << pictureMembers << soundMembers << backgroundMembers;
     project->members << ArchiveMember{QStringLiteral("strings.dat"), BlockCodec::packBlock(strings)}
                      << ArchiveMember{QStringLiteral("objects.dat"), BlockCodec::packBlock(objects)}
                      << ArchiveMember{QStringLiteral("layers.dat"), layerRecords};

@@ -1,5 +1,7 @@
 #include "ReferenceCheck.h"
 
+#include "audio/AudioDecoder.h"
+#include "audio/SoundClass.h"
 #include "data/Conditions.h"
 #include "data/SystemBlock.h"
 #include "data/ValueTypes.h"
@@ -143,6 +145,31 @@ void checkDatapoints(const ProjectArchive &archive, QStringList *problems)
     }
 }
 
+// The preloaded sounds and every member with the sound extension: each must
+// decode, or the player leaves it silent.
+void checkSounds(const ProjectArchive &archive, QStringList *problems)
+{
+    QStringList names;
+    for (const QByteArray &name : readPreloadList(archive.findMember(QStringLiteral("preload.dat"))).sounds)
+        names.append(QString::fromLatin1(name));
+    for (const QString &name : archive.memberNames)
+        if (name.contains(QLatin1String(".qvs")) && !names.contains(name))
+            names.append(name);
+    QString error;
+    AudioDecoder decoder(SoundClass::sampleRate, 1, [&](const QString &text) { error = text; });
+    for (const QString &name : names) {
+        const QByteArray data = archive.readMember(name);
+        if (data.isEmpty()) {
+            problems->append(QStringLiteral("sound %1 is preloaded but not in the package").arg(name));
+            continue;
+        }
+        error = QStringLiteral("no samples");
+        const QByteArray *samples = decoder.decode(&data);
+        if (!samples || samples->isEmpty())
+            problems->append(QStringLiteral("sound %1 does not decode (%2); the player leaves it silent").arg(name, error));
+    }
+}
+
 } // namespace
 
 QStringList skippedReferences(const ProjectArchive &archive)
@@ -169,6 +196,7 @@ QStringList skippedReferences(const ProjectArchive &archive)
             checkObject(tables, preload, layer, j, conditions, &problems);
     }
     checkDatapoints(archive, &problems);
+    checkSounds(archive, &problems);
     return problems;
 }
 

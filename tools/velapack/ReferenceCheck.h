@@ -17,7 +17,9 @@ class ProjectArchive;
 // objects; also screen members that do not unpack. Then the datapoint
 // tables: members that do not unpack, and raw and LON records whose value
 // would lie outside the variable area (0..63999) or whose length is past
-// their record.
+// their record. Last the sounds: preloaded sounds missing from the package,
+// and preloaded sounds and members with the sound extension (.qvs) that do
+// not decode.
 QStringList skippedReferences(const ProjectArchive &archive);
 
 } // namespace vela
