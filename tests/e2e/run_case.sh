@@ -8,6 +8,9 @@
 #
 # CASE_DIR holds script.txt, expected.txt, one golden PNG per `shot` of the
 # script, and project.json with any files it names, unless PACKAGE is given.
+# A file `trace` in CASE_DIR holds the KINDS of velarun's --trace. Each
+# `audio FILE.wav` capture of the script is measured by wavstat (built beside
+# IMGDIFF) and its lines are appended to the printed ones.
 # FONTS_DIR is linked as fonts/ beside the project, so projects name the demo's
 # BDF fonts as "fonts/ter-u16n.bdf". Everything the run makes stays in
 # WORK_DIR: the package, actual.txt, the shots, and NAME.diff.png for each
@@ -38,7 +41,14 @@ if [ -z "$package" ]; then
 fi
 
 cd "$work"
-TZ=UTC "$velarun" "$package" --clock "$clock" --script "$case_dir/script.txt" > actual.txt
+trace=()
+if [ -f "$case_dir/trace" ]; then
+  trace=(--trace "$(tr -d '[:space:]' < "$case_dir/trace")")
+fi
+TZ=UTC "$velarun" "$package" --clock "$clock" "${trace[@]}" --script "$case_dir/script.txt" > actual.txt
+for capture in $(sed -n 's/^audio[[:space:]]\{1,\}\([^[:space:]#]*\.wav\).*/\1/p' "$case_dir/script.txt"); do
+  "$(dirname "$imgdiff")/wavstat" "$capture" >> actual.txt
+done
 
 # The screenshots the script takes, in order.
 shots=$(sed -n 's/^shot[[:space:]]\{1,\}\([^[:space:]#]*\.png\).*/\1/p' "$case_dir/script.txt")
