@@ -11,11 +11,19 @@
 //                           off or the tone is too long, or shorter than
 //                           half of MS (the null sink's monitor starts
 //                           recording a few hundred ms late)
+//   soundprobe player       a measurement, not a test: the whole desktop
+//                           player with its built-in package (about dialog
+//                           closed at once) prints its own CPU time (user +
+//                           system, whole process) over 10 s idle, over a
+//                           10 s tone, and over 10 s from 5 s after the
+//                           tone ended (run it under Xvfb and a sound server)
 #include "SoundOutput.h"
+#include "VELAPlayClass.h"
 #include "audio/SoundClass.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
+#include <QTextStream>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
@@ -80,15 +88,65 @@ int measure(const char *path, double hz, double ms)
     return ok ? 0 : 1;
 }
 
+// User + system CPU time of the whole process [s] (fields 14 and 15 of
+// /proc/self/stat, 100 ticks per second).
+double processCpuSeconds()
+{
+    QFile file(QStringLiteral("/proc/self/stat"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = file.readAll().split(')').value(1).split(' ');
+    return (fields.value(12).toDouble() + fields.value(13).toDouble()) / 100;
+}
+
+int player()
+{
+    vela::VELAPlayClass window;
+    QTimer closeAbout;
+    QObject::connect(&closeAbout, &QTimer::timeout, [] {
+        if (QWidget *dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    closeAbout.start(200);
+    window.start();
+    closeAbout.stop();
+    if (!window.project || !window.project->running())
+        return 1;
+    const auto measure = [](const char *phase, int delayMs) {
+        QTimer::singleShot(delayMs, [phase] {
+            static double last = 0;
+            const double now = processCpuSeconds();
+            if (phase[0])
+                std::printf("%s: %.2f s CPU in 10 s (%.1f %% of one core)\n", phase, now - last, (now - last) * 10);
+            std::fflush(stdout);
+            last = now;
+        });
+    };
+    // 3 s to settle, 10 s idle, a 10 s tone, 5 s after it, 10 s measured.
+    measure("", 3000);
+    measure("idle before a sound", 13000);
+    QTimer::singleShot(13000, [&] { window.project->sound().playTone(440, 10000); });
+    measure("while a tone plays", 23000);
+    measure("", 28000);
+    measure("from 5 s after the tone ended", 38000);
+    QTimer::singleShot(38100, [] { QApplication::quit(); });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    Q_INIT_RESOURCE(vela);
+    if (argc == 2 && QByteArray(argv[1]) == "player") {
+        QApplication app(argc, argv);
+        return player();
+    }
     QCoreApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "play")
         return play(uint32_t(std::atol(argv[2])), uint32_t(std::atol(argv[3])));
     if (argc == 5 && QByteArray(argv[1]) == "measure")
         return measure(argv[2], std::atof(argv[3]), std::atof(argv[4]));
-    std::fprintf(stderr, "usage: soundprobe play HZ MS | measure FILE HZ MS\n");
+    std::fprintf(stderr, "usage: soundprobe play HZ MS | measure FILE HZ MS | player\n");
     return 2;
 }
