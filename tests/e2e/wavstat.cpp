@@ -1,8 +1,9 @@
 // Measures a velarun audio capture (48 kHz mono signed 16-bit WAV) for the
 // end-to-end cases: one line for the file, then one line per stretch of
 // sound (10 ms blocks whose peak is above 1000), with its start and end in
-// ms, its RMS rounded to 100 and its frequency from the zero crossings
-// rounded to 10 Hz. The rounding keeps the lines the same across decoder
+// ms, its RMS rounded to 100 and its frequency rounded to 10 Hz (half the
+// zero crossings after the first, over the time from the first crossing to
+// the last). The rounding keeps the lines the same across decoder
 // builds.
 //   wavstat FILE.wav
 #include <QByteArray>
@@ -22,14 +23,17 @@ constexpr int loudPeak = 1000;
 void printStretch(const std::vector<int16_t> &pcm, size_t first, size_t last)
 {
     double sum = 0;
-    int crossings = 0;
+    size_t crossings = 0, firstCrossing = 0, lastCrossing = 0;
     for (size_t i = first; i < last; ++i) {
         sum += double(pcm[i]) * pcm[i];
-        crossings += i > first && (pcm[i - 1] < 0) != (pcm[i] < 0);
+        if (i > first && (pcm[i - 1] < 0) != (pcm[i] < 0)) {
+            firstCrossing = crossings++ ? firstCrossing : i;
+            lastCrossing = i;
+        }
     }
-    const double seconds = double(last - first) / rate;
+    const double seconds = double(lastCrossing - firstCrossing) / rate;
     const long rms = std::lround(std::sqrt(sum / double(last - first)) / 100) * 100;
-    const long hz = std::lround(crossings / 2.0 / seconds / 10) * 10;
+    const long hz = crossings > 1 ? std::lround(double(crossings - 1) / 2.0 / seconds / 10) * 10 : 0;
     std::printf("sound %zu ms to %zu ms, rms %ld, %ld Hz\n", first * 1000 / rate, last * 1000 / rate, rms, hz);
 }
 
