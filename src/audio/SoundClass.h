@@ -51,7 +51,8 @@ public:
     // Into the click or into project slot 0..31.
     int loadSound(const char *data, int64_t size, int slot);
     // -1 the click, 0..31 a project sound; other slots do nothing. Silent
-    // while soundEnabled is clear.
+    // while soundEnabled is clear. Every call with a slot of -1..31 is
+    // traced ("sound SLOT"), also when the sound stays silent.
     void playSound(int32_t slot);
     // Starts a copy of `record` in a free voice (dropped when all are busy);
     // `track` also sets soundActive.
@@ -59,7 +60,8 @@ public:
     // A sound loaded on demand (a script's): decoded into a record of its
     // own, played tracked and released, so that no project slot changes.
     void playOnDemand(const char *data, int64_t size);
-    // A sine tone of at least 256 ms; plays whatever soundEnabled says.
+    // A sine tone of at least 256 ms; plays whatever soundEnabled says. A
+    // frequency of 0 or above 48000 Hz has no period and plays nothing.
     void playTone(uint32_t frequencyHz, uint32_t durationMs);
     void stopAllSounds();
     void freeSoundRecord(SoundRecord *record);
