@@ -144,6 +144,8 @@ private:
     // Files and members.
     bool readFile(const QJsonValue &value, const QString &path, QByteArray *data, QString *shownName);
     bool memberName(const QJsonValue &value, const QString &path, QString *name);
+    // The entry's "name" (a member name) and "file" (read whole).
+    bool namedFile(const QJsonObject &entry, const QString &path, ArchiveMember *member, QString *shownName);
     bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes);
     uint32_t addString(const QByteArray &text);
 
@@ -421,6 +423,14 @@ bool Compiler::collectLayerNames(const QJsonValue &layers)
     return true;
 }
 
+bool Compiler::namedFile(const QJsonObject &entry, const QString &path, ArchiveMember *member,
+                         QString *shownName)
+{
+    return memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member->name)
+        && readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member->data,
+                    shownName);
+}
+
 bool Compiler::compileFonts(const QJsonValue &fonts)
 {
     const QJsonArray array = fonts.toArray();
@@ -437,9 +447,7 @@ bool Compiler::compileFonts(const QJsonValue &fonts)
             return false;
         ArchiveMember member;
         QString shownName;
-        if (!memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
-            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
-                         &shownName))
+        if (!namedFile(entry, path, &member, &shownName))
             return false;
         const bool hasRange = entry.contains(QLatin1String("first")) || entry.contains(QLatin1String("last"));
         if (member.data.trimmed().startsWith("STARTFONT")) {
@@ -485,9 +493,7 @@ bool Compiler::compilePictures(const QJsonValue &pictures)
         ArchiveMember member;
         QString shownName;
         if (!allowedKeys(entry, path, {QStringLiteral("name"), QStringLiteral("file")})
-            || !memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
-            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
-                         &shownName))
+            || !namedFile(entry, path, &member, &shownName))
             return false;
         if (QImage::fromData(member.data).isNull())
             return fail(memberPath(path, QStringLiteral("file")), QStringLiteral("%1 is not a picture").arg(shownName));
@@ -513,9 +519,7 @@ bool Compiler::compileSounds(const QJsonValue &sounds)
         ArchiveMember member;
         QString shownName;
         if (!allowedKeys(entry, path, {QStringLiteral("name"), QStringLiteral("file")})
-            || !memberName(entry.value(QLatin1String("name")), memberPath(path, QStringLiteral("name")), &member.name)
-            || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
-                         &shownName))
+            || !namedFile(entry, path, &member, &shownName))
             return false;
         QString decodeError;
         AudioDecoder decoder(SoundClass::sampleRate, 1, [&](const QString &text) { decodeError = text; });
