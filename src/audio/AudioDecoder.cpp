@@ -101,9 +101,10 @@ bool AudioDecoder::openMemory(const QByteArray *encoded)
         return fail("AudioDecoder: Error allocating formatContext!");
     formatContext->pb = ioContext;
     formatContext->flags |= AVFMT_FLAG_CUSTOM_IO;
-    // The container is found by probing the data; a failed open frees the
-    // format context.
-    if (avformat_open_input(&formatContext, "dummy", nullptr, nullptr) < 0)
+    // Sounds are Ogg files: only the Ogg demuxer reads them. Probing would
+    // hand package bytes to any demuxer, playlists among them, which open
+    // further files by name. A failed open frees the format context.
+    if (avformat_open_input(&formatContext, "dummy", av_find_input_format("ogg"), nullptr) < 0)
         return fail("AudioDecoder: Error opening data!");
     if (avformat_find_stream_info(formatContext, nullptr) < 0)
         return fail("AudioDecoder: No streams!");
@@ -115,13 +116,20 @@ bool AudioDecoder::openMemory(const QByteArray *encoded)
 bool AudioDecoder::openCodec()
 {
     const AVCodecParameters *parameters = formatContext->streams[0]->codecpar;
-    const AVCodec *codec = avcodec_find_decoder(parameters->codec_id);
-    // Only a sound can be played: a single video stream has no decoder here.
-    if (!codec || codec->type != AVMEDIA_TYPE_AUDIO)
+    // Sounds are Vorbis: any other stream in an Ogg file has no decoder here.
+    const AVCodec *codec =
+        parameters->codec_id == AV_CODEC_ID_VORBIS ? avcodec_find_decoder(parameters->codec_id) : nullptr;
+    if (!codec)
         return fail("AudioDecoder: Codec not found!");
     codecContext = avcodec_alloc_context3(codec);
     if (!codecContext || avcodec_parameters_to_context(codecContext, parameters) < 0
         || avcodec_open2(codecContext, codec, nullptr) < 0)
+        return fail("AudioDecoder: Error opening codec!");
+    // The resampler is opened for this shape; a stream that names no rate,
+    // no channels or more than a sound card plays is not a sound.
+    const int channels = codecContext->ch_layout.nb_channels;
+    if (codecContext->sample_rate <= 0 || channels < 1 || channels > maxInputChannels
+        || codecContext->sample_fmt == AV_SAMPLE_FMT_NONE)
         return fail("AudioDecoder: Error opening codec!");
     return true;
 }

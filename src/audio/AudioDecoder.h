@@ -53,6 +53,9 @@ public:
     // A hostile file could expand without end: decoding stops after this
     // many samples per channel (10 minutes at 48 kHz).
     static constexpr int64_t maxOutputSamples = 600 * 48000;
+    // Streams with more channels than this are refused (a surround sound
+    // card has 8).
+    static constexpr int maxInputChannels = 8;
 
 private:
     bool openMemory(const QByteArray *encoded);

@@ -95,6 +95,10 @@ TEST_F(DecoderFixture, FailuresAreReportedWithTheirTexts)
         {groupedStreams(testSound("stereo44k.ogg"), testSound("second.ogg")), "AudioDecoder: Multiple streams!"},
         {QByteArray(5000, 'x'), "AudioDecoder: Error opening data!"},
         {QByteArray(), "AudioDecoder: Error opening data!"},
+        // Only Ogg is read: another container FFmpeg knows, or a playlist
+        // that would open further files by name, is refused.
+        {testSound("stereo44k.wav"), "AudioDecoder: Error opening data!"},
+        {QByteArray("#EXTM3U\n#EXTINF:1,\nstereo44k.ogg\n"), "AudioDecoder: Error opening data!"},
         // A truncated file: the container probes as Ogg but the stream is cut
         // before its set-up headers.
         {testSound("stereo44k.ogg").left(60), nullptr},
