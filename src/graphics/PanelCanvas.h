@@ -16,8 +16,8 @@
 // any argument values; pixels inside the frame are exactly those the
 // algorithm draws. Shapes compute in 64 bits, so huge coordinates do not
 // overflow; a circle's work grows with its radius. Details: docs/canvas.md.
-// drawText is in CanvasText.cpp, the font format in PanelFont.h; the
-// level-bar and trend operations live with the trend views.
+// drawText is in CanvasText.cpp, the font format in PanelFont.h, the level
+// bar in CanvasBars.cpp.
 #pragma once
 
 #include <array>
@@ -110,6 +110,22 @@ public:
 
     // A NUL-terminated 8-bit text in `font` (CanvasText.cpp, docs/fonts.md).
     void drawText(int x, int y, const char *text);
+
+    // A level bar (CanvasBars.cpp): the box filled in proportion to the value
+    // at `valueAddress` in the system block, over its background.
+    struct BarGraph {
+        uint8_t kind = 0;          // 0 plain, 1 `colour2` past the threshold, 2 gradient; others no bar
+        uint8_t direction = 0;     // growing 0 right, 1 down, 2 left, 3 up; others no bar
+        uint32_t colour2 = 0;      // past the threshold; the gradient's end colour
+        uint32_t minValue = 0;     // limits: signed 32-bit, or float bits for a float value
+        uint32_t maxValue = 0;
+        uint32_t threshold = 0;
+        uint32_t valueAddress = 0; // byte offset in the system block
+        uint8_t valueType = 0;     // ValueType code
+    };
+    // The box in `backColour` (restored from the save buffer first when that
+    // is not opaque), then the bar. Corners in either order, inclusive.
+    void drawBarGraph(int x1, int y1, int x2, int y2, const BarGraph &bar);
 
     // Buffers (CanvasBlit.cpp). Words are copied as they are.
     // A w x h block (row-major, stride w) to (x, y); the parts outside the

@@ -28,6 +28,21 @@ bool isTouchAreaType(uint8_t type)
     }
 }
 
+// A level bar record's settings for the canvas.
+PanelCanvas::BarGraph barGraphOf(const ObjectRecord &record)
+{
+    PanelCanvas::BarGraph bar;
+    bar.kind = record.style();
+    bar.direction = record.barDirection();
+    bar.colour2 = record.colour2();
+    bar.minValue = record.minValue();
+    bar.maxValue = record.maxValue();
+    bar.threshold = record.threshold();
+    bar.valueAddress = record.valueAddress();
+    bar.valueType = record.valueType();
+    return bar;
+}
+
 // The frame step of an animation: how many counter steps one frame lasts.
 uint32_t frameStep(uint32_t flags)
 {
@@ -264,6 +279,14 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
     case ObjectType::saveArea:
         if (draw.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
             context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+        break;
+    case ObjectType::barGraph:
+        context.canvas.drawBarGraph(box.x1, box.y1, box.x2, box.y2, barGraphOf(record));
+        if (draw.mode == DrawMode::full && !(record.flags() & ObjectFlag::bit0)) {   // bit 0: a static bar
+            if (record.pressId() != 0)
+                registerTouchArea(box, record.pressId(), 0);
+            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+        }
         break;
     case ObjectType::animation:
         drawAnimation(draw, record, box, i, shown);

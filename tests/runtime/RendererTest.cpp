@@ -451,3 +451,40 @@ TEST_F(RendererTest, FullDrawQueuesTheLayersScripts)
     const ScriptRecord global(reinterpret_cast<uint8_t *>(project->scriptTable.data()));
     EXPECT_EQ(global.seenSecond(), 0);
 }
+
+// A level bar draws its value; a full draw queues it for redraws and
+// registers its press id, except a static bar (flag bit 0).
+TEST_F(RendererTest, LevelBarsQueueAndTouch)
+{
+    for (int k = 0; k < 2; ++k) {
+        const uint32_t bar = screen.object(ObjectType::barGraph, 10, 10 + 20 * k, 50, 20 + 20 * k);
+        screen.set32(bar, ObjectOffset::backColour, 0xFF0000FF);
+        screen.set32(bar, ObjectOffset::maxValue, 100);
+        screen.set32(bar, ObjectOffset::valueAddress, 300);
+        screen.set8(bar, ObjectOffset::valueType, ValueType::unsigned8);
+        screen.set16(bar, ObjectOffset::pressId, uint16_t(33 + k));
+        screen.set32(bar, ObjectOffset::flags, k == 0 ? 0 : ObjectFlag::bit0);
+    }
+    screen.layer(0, 2);
+    screen.install(*project);
+    project->systemBlock.setU8(300, 50);
+    renderer->drawLayer(0, DrawMode::full);
+    EXPECT_EQ(pixel(30, 15), 0xFFFFFFFFu) << "40 pixels along: value 50 reaches column 30";
+    EXPECT_EQ(pixel(31, 15), 0xFF0000FFu);
+    EXPECT_EQ(pixel(30, 35), 0xFFFFFFFFu);
+    EXPECT_EQ(pressAt(20, 15), 33);
+    EXPECT_EQ(releaseAt(20, 15), 0);
+    EXPECT_EQ(pressAt(20, 35), 0);
+    ASSERT_EQ(project->redrawQueue.size(), 1u);
+    const RedrawEntry entry = project->redrawQueue.entry(0);
+    EXPECT_EQ(entry.requestType, RequestType::draw);
+    EXPECT_EQ(entry.layerIndex, 0u);
+    EXPECT_EQ(entry.drawMode, 0u);
+    EXPECT_EQ(entry.lastObject, 0u);
+
+    project->systemBlock.setU8(300, 100);
+    renderer->runRedrawQueue();
+    EXPECT_EQ(pixel(50, 15), 0xFFFFFFFFu) << "the queued redraw shows the new value";
+    EXPECT_EQ(pixel(50, 35), 0xFF0000FFu) << "the static bar keeps the old one";
+    EXPECT_EQ(project->redrawQueue.size(), 1u);
+}
