@@ -79,6 +79,7 @@ void AudioDecoder::reset()
     avformat_close_input(&formatContext);   // leaves the custom I/O context alone
     swr_free(&resampler);
     readState = MemoryReadState();
+    resamplerInput = InputShape();
 }
 
 bool AudioDecoder::fail(const char *text)
@@ -152,6 +153,7 @@ bool AudioDecoder::openResampler()
     av_channel_layout_uninit(&outputLayout);
     if (swr_init(resampler) < 0)
         return fail("AudioDecoder: Error opening resampler!");
+    resamplerInput = {codecContext->ch_layout.nb_channels, codecContext->sample_rate, codecContext->sample_fmt};
     return true;
 }
 
@@ -165,9 +167,11 @@ const QByteArray *AudioDecoder::decodeAll()
     const auto receiveFrames = [&] {
         while (frame && avcodec_receive_frame(codecContext, frame) >= 0) {
             // A frame whose shape differs from the one the resampler was
-            // opened for (a chained file) would be read out of bounds.
-            if (frame->ch_layout.nb_channels == codecContext->ch_layout.nb_channels
-                && frame->sample_rate == codecContext->sample_rate && frame->format == codecContext->sample_fmt)
+            // opened for (a chained file, or headers that change the
+            // decoder's own fields) would be read out of bounds.
+            if (frame->ch_layout.nb_channels == resamplerInput.channels
+                && frame->sample_rate == resamplerInput.sampleRate && frame->format == resamplerInput.sampleFormat
+                && frame->extended_data)
                 convertFrame(frame->extended_data, frame->nb_samples);
             av_frame_unref(frame);
         }

@@ -72,6 +72,13 @@ private:
     uint8_t *ioBuffer = nullptr;                 // owned by ioContext once that exists
     QByteArray output;                           // the last decode's samples
     SwrContext *resampler = nullptr;
+    // The shape of the input the resampler was opened for; frames of any
+    // other shape are skipped (the decoder may change its own fields later).
+    struct InputShape {
+        int channels = 0;
+        int sampleRate = 0;
+        int sampleFormat = -1;
+    } resamplerInput;
     AVFormatContext *formatContext = nullptr;
     AVCodecContext *codecContext = nullptr;
     AVIOContext *ioContext = nullptr;

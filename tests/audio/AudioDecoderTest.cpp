@@ -115,6 +115,20 @@ TEST_F(DecoderFixture, FailuresAreReportedWithTheirTexts)
     }
 }
 
+// Files the fuzz target found crashing the resampler: bytes that probed as
+// another container, and a stream whose frames changed shape after the
+// resampler was opened. Each is refused or gives whole samples.
+TEST_F(DecoderFixture, FilesThatCrashedTheResampler)
+{
+    for (const char *name : {"sound_not_ogg", "sound_shape_change"}) {
+        QFile file(QStringLiteral(VELA_FUZZ_SEEDS "/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray encoded = file.readAll();
+        const QByteArray *decoded = decoder.decode(&encoded);
+        EXPECT_TRUE(decoded == nullptr || decoded->size() % 2 == 0) << name;
+    }
+}
+
 TEST_F(DecoderFixture, AGoodFileDecodesAfterAFailedOne)
 {
     const QByteArray garbage(100, '\x4f'), encoded = testSound("stereo44k.ogg");
