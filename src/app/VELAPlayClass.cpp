@@ -81,7 +81,7 @@ void VELAPlayClass::start()
         // broken; then there is nothing to drive.
         if (project->running()) {
             soundOutput = std::make_unique<SoundOutput>(&project->sound(), [this](const QString &text) {
-                host.reportWarning(QStringLiteral("VELAPlay Error"), text);
+                host.reportWarning(errorTitle(), text);
             });
             driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
             driver->start();

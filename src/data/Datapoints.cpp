@@ -12,9 +12,6 @@ namespace {
 constexpr uint32_t modbusRrMarking = 1u << 5;
 constexpr uint32_t modbusTrMarking = ~0x7Fu;
 
-// The end of the variable area: datapoint values live below it.
-constexpr uint32_t variableAreaEnd = SystemAddress::clockYear;   // 64000
-
 QByteArray readTable(const ProjectArchive &archive, const char *name)
 {
     return archive.readPackedMember(QLatin1String(name));
@@ -109,7 +106,7 @@ void Datapoints::writeFigures()
 
 void Datapoints::copyValue(uint32_t address, const uint8_t *value, uint32_t length)
 {
-    if (address >= variableAreaEnd || length > variableAreaEnd - address)
+    if (!inVariableArea(address, length))
         return;
     std::copy(value, value + length, block.data() + address);
 }
@@ -119,13 +116,13 @@ void Datapoints::applyRawDefaults()
     for (uint32_t i = 0; i < rawCount(); ++i) {
         const ConstRawDatapoint raw(record(rawDatapoints, rawDatapointSize, i));
         const uint32_t address = raw.address();
-        if (address >= variableAreaEnd)
+        if (!inVariableArea(address, 1))
             continue;
         if (raw.valueType() == ValueType::singleBit) {
             // A zero value leaves the bit as it is. The bit is taken as every
             // reader takes it: bit number / 8 bytes on from the address.
             const uint32_t bit = raw.bitNumber();
-            if (raw.initialValue(0) != 0 && address + bit / 8 < variableAreaEnd)
+            if (raw.initialValue(0) != 0 && inVariableArea(address, bit / 8 + 1))
                 block.writeValue(address, ValueType::singleBit, 1, bit);
             continue;
         }

@@ -19,6 +19,7 @@
 namespace vela {
 
 namespace SystemAddress {
+constexpr uint32_t variableAreaEnd = 64000;   // the project's values lie below
 constexpr uint32_t clockYear = 64000;
 constexpr uint32_t clockMonth = 64004;
 constexpr uint32_t clockDay = 64008;
@@ -62,6 +63,13 @@ constexpr uint32_t trendCursorBits = 85120;
 constexpr uint32_t trendCursorTime = 85128;
 constexpr uint32_t trendCursorValue = 85132;
 } // namespace SystemAddress
+
+// True when `length` bytes at `address` lie wholly inside the variable area
+// (in 64 bits, so an address near 2^32 does not wrap).
+constexpr bool inVariableArea(uint32_t address, uint64_t length)
+{
+    return uint64_t(address) + length <= SystemAddress::variableAreaEnd;
+}
 
 // Bits of the statusFlags word.
 namespace StatusFlag {

@@ -11,6 +11,12 @@
 
 namespace vela {
 
+// The title of every message box the player shows.
+inline QString errorTitle()
+{
+    return QStringLiteral("VELAPlay Error");
+}
+
 class PanelHost {
 public:
     virtual ~PanelHost() = default;

@@ -30,11 +30,6 @@ QByteArray paddedName(const QByteArray &name)
     return name.leftJustified(progressNameWidth, ' ', true);
 }
 
-QString errorTitle()
-{
-    return QStringLiteral("VELAPlay Error");
-}
-
 bool panelSizeAllowed(const PanelSettings &settings)
 {
     const int64_t width = settings.panelWidth(), height = settings.panelHeight();

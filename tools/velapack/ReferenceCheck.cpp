@@ -107,12 +107,10 @@ void checkObject(const ScreenTables &tables, const PreloadSlots &preload, uint32
 void checkDatapointValue(const QString &where, uint32_t address, uint32_t length, uint32_t maxLength,
                          QStringList *problems)
 {
-    constexpr uint32_t variableAreaEnd = SystemAddress::clockYear;   // 64000
     if (length > maxLength)
         problems->append(where + QStringLiteral("value length %1 is past the record; the player copies %2 bytes")
                                      .arg(length).arg(maxLength));
-    const uint64_t end = uint64_t(address) + std::min(length, maxLength);
-    if (address >= variableAreaEnd || end > variableAreaEnd)
+    if (!inVariableArea(address, std::max(std::min(length, maxLength), 1u)))
         problems->append(where + QStringLiteral("address %1 puts its value outside the variable area (0..63999); "
                                                 "the player does not write it")
                                      .arg(address));
