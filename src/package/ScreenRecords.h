@@ -44,19 +44,23 @@
 //   curveCount       trend cursor curves; entry decimals of value displays
 //   trendSlot        trend, list and scale types (the lineGap byte)
 //   conditionOperator, conditionState  condition records (`operator` in JSON)
+//   operation        touch actions (compute): the operation code (the lineGap byte)
 //   radius           shapes (the fontSlot bytes); animation: direction
-//   linkLayer        edit dialog layer; animation frame; systemTextId of system texts
+//   linkLayer        edit dialog layer; animation frame; systemTextId of system texts;
+//                    keyCode of key actions and trend controllers
 //   pressId, releaseId  touch ids; animation behaviour and counter
 //   scale, decimals, offset, minValue, maxValue  value formatting and limits
 //                    (float bits for value type 8)
 //   datapointLink    datapoint notified after a touch write
 //   saveRect         x1, y1, x2, y2 relative to the layer origin; buttons:
 //                    hold count (112) and delay (114); sliders: step; touch
-//                    actions: constant operand
+//                    actions: constant operand (named holdCount, holdDelay,
+//                    step and operand)
 //   compareValue, lockBit  condition records, over saveRect
 //   threshold        bar graphs, over saveRect
 //   pictureRef       picture slot or on-demand reference; sampling index
-//   textOffset       string offset; format string; entry index; sound (-1 click)
+//   textOffset       string offset; format string; entry index; buttons: sound
+//                    (signed, -1 the click)
 //
 // Strings are addressed by the byte offset of their first character in the
 // string block; each ends at its zero byte.
@@ -134,11 +138,13 @@
     F(lineGap,           LineGap,           68,  uint8_t,  1, Number) \
     F(trendSlot,         TrendSlot,         68,  uint8_t,  1, Number) \
     F(conditionOperator, ConditionOperator, 68,  uint8_t,  1, Number) \
+    F(operation,         Operation,         68,  uint8_t,  1, Number) \
     F(conditionState,    ConditionState,    69,  uint8_t,  1, Number) \
     F(fontSlot,          FontSlot,          70,  uint16_t, 1, FontSlot) \
     F(radius,            Radius,            70,  uint16_t, 1, Coordinate) \
     F(linkLayer,         LinkLayer,         72,  uint16_t, 1, Layer) \
     F(systemTextId,      SystemTextId,      72,  uint16_t, 1, Number) \
+    F(keyCode,           KeyCode,           72,  uint16_t, 1, Number) \
     F(pressId,           PressId,           74,  uint16_t, 1, Number) \
     F(releaseId,         ReleaseId,         76,  uint16_t, 1, Number) \
     F(scale,             Scale,             80,  uint32_t, 1, Number) \
@@ -151,10 +157,15 @@
     F(datapointLink,     DatapointLink,     108, uint32_t, 1, Number) \
     F(saveRect,          SaveRect,          112, int16_t,  4, Coordinate) \
     F(compareValue,      CompareValue,      112, uint32_t, 1, Number) \
+    F(operand,           Operand,           112, uint32_t, 1, Number) \
+    F(step,              Step,              112, uint32_t, 1, Number) \
+    F(holdCount,         HoldCount,         112, uint16_t, 1, Number) \
+    F(holdDelay,         HoldDelay,         114, uint16_t, 1, Number) \
     F(threshold,         Threshold,         116, uint32_t, 1, Number) \
     F(lockBit,           LockBit,           116, uint16_t, 1, Number) \
     F(pictureRef,        PictureRef,        120, uint32_t, 1, PictureSlot) \
-    F(textOffset,        TextOffset,        124, uint32_t, 1, String)
+    F(textOffset,        TextOffset,        124, uint32_t, 1, String) \
+    F(sound,             Sound,             124, int32_t,  1, Number)
 
 namespace vela {
 
