@@ -55,7 +55,8 @@ protected:
         QByteArray settings = settingsMember();
         settings[int(SettingsOffset::protocolFlags)] = char(ProtocolFlag::modbusR);   // one byte of the word
         panel = std::make_unique<PanelRun>(packPackage({{"settings.dat", settings},
-                                                        {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * 128, '\0'))}}));
+                                                        {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * 128, '\0'))},
+                                                        {"back02.tbg", pngMember(16, 8)}}));
         panel->project->setTrace(&sounds);
         ASSERT_TRUE(panel->start());
         context = &panel->project->context();
@@ -425,6 +426,25 @@ TEST_F(ScreenActionsTest, LogOutClearsTheLevelAndItsCountdown)
         EXPECT_EQ(context->accessCountdown, 0u);
         EXPECT_EQ(context->currentLayer, home);
         EXPECT_EQ(sounds.events, noSound);
+    }
+}
+
+TEST_F(ScreenActionsTest, BackgroundKeyAppliesTheSelectedBackground)
+{
+    const struct {
+        uint32_t selected, count;
+        bool loaded;
+    } rows[] = {{2, 2, true}, {3, 2, false}, {0, 2, false}, {2, 0, false}};
+    for (const auto &row : rows) {
+        context->currentLayer = home;
+        block().setU32(SystemAddress::currentScreen, 0xFFFF);
+        block().setU32(SystemAddress::selectedBackground, row.selected);
+        context->settings.setU32(SettingsOffset::backgroundCount, row.count);
+        press(KeyCode::background);
+        EXPECT_EQ(context->settings.backgroundNumber(), row.selected);
+        EXPECT_EQ(context->backgroundPicture.pixels != nullptr, row.loaded) << row.selected << " of " << row.count;
+        EXPECT_EQ(context->backgroundPicture.width, row.loaded ? 16u : 0u) << row.selected << " of " << row.count;
+        EXPECT_EQ(block().u32(SystemAddress::currentScreen), uint32_t(home)) << "the screen is drawn again";
     }
 }
 
