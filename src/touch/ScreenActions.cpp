@@ -150,20 +150,7 @@ void ScreenActions::openSpecialEntry(uint32_t objectIndex)
         screen->setDialogOptions(object->flags());
         break;
     case ObjectType::pinChangeArea:
-        screen->setDialogFlags(object->flags() | EditFlag::pinChange | EditFlag::replace | EditFlag::restart);
-        screen->setSourceAddress(object->valueAddress());
-        screen->setDialogValueType(ValueType::unsigned32);
-        screen->setDialogSource(objectIndex);
-        screen->setDialogMin(0);
-        screen->setDialogMax(pinMaximum);
-        screen->setDialogLength(pinDigits);
-        // The area shows the new PIN as a plain eight-digit number.
-        object->setScale(1);
-        object->setDecimals(0);
-        object->setOffset(0);
-        object->setColour2(1);
-        object->setCount(pinDigits);
-        object->setCurveCount(0);
+        preparePinChange(*screen, *object, objectIndex);
         break;
     case ObjectType::clockSettingArea:
         if (object->style() == 0) {
@@ -178,6 +165,24 @@ void ScreenActions::openSpecialEntry(uint32_t objectIndex)
         break;   // the screen uses its own context
     }
     renderer.drawLayer(object->linkLayer(), DrawMode::full);
+}
+
+void ScreenActions::preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex)
+{
+    screen.setDialogFlags(area.flags() | EditFlag::pinChange | EditFlag::replace | EditFlag::restart);
+    screen.setSourceAddress(area.valueAddress());
+    screen.setDialogValueType(ValueType::unsigned32);
+    screen.setDialogSource(areaIndex);
+    screen.setDialogMin(0);
+    screen.setDialogMax(pinMaximum);
+    screen.setDialogLength(pinDigits);
+    // The area shows the new PIN as a plain eight-digit number.
+    area.setScale(1);
+    area.setDecimals(0);
+    area.setOffset(0);
+    area.setColour2(1);
+    area.setCount(pinDigits);
+    area.setCurveCount(0);
 }
 
 void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &)

@@ -29,7 +29,6 @@ constexpr uint16_t logOut = 9;
 
 // Edit modes (bits 24..31 of dialogFlags) and edit flags (bits 8..15).
 namespace EditMode {
-constexpr uint32_t plain = 0;
 constexpr uint32_t time = 1;
 constexpr uint32_t date = 2;
 constexpr uint32_t schedule = 3;
@@ -61,6 +60,7 @@ public:
 private:
     enum class AfterCommit { close, stayOpen };
 
+    void preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex);
     // A key of the current screen's edit context.
     void pressKey(uint16_t key, SendBatch &batch);
 
