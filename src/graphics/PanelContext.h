@@ -44,7 +44,8 @@ struct PanelContext {
     RedrawQueue redrawQueue;
     ConditionList conditionList;
     int32_t currentLayer = 0;
-    int32_t grantedAccessLevel = 0;
+    int32_t grantedAccessLevel = 0;   // 0 = nobody logged in
+    uint32_t accessCountdown = 0;     // [s] until the granted level falls back to 0; 0 = not running
     bool projectReady = false;       // every definition is loaded
     // Asks the view for a deferred repaint; callable from the scheduler thread.
     std::function<void()> requestViewUpdate = [] {};

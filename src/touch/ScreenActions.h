@@ -1,0 +1,89 @@
+// The screen actions: what the touch task hands on. Touch actions go to a
+// screen, compute a value or press a key; value displays and touch areas open
+// input screens, writing the edit context into the input screen's layer
+// record; the keys of an input screen close it or commit its entry (time,
+// date, PIN check, PIN change, plain values).
+//
+// Everything read from the package is bounded: objects and layers are looked
+// up through ScreenTables, dialogSource holds an object index (never a
+// pointer), system-block addresses and copy lengths are checked against the
+// block, access levels against 1..8. PIN codes are never traced or printed.
+#pragma once
+
+#include "graphics/PanelContext.h"
+#include "graphics/Renderer.h"
+#include "touch/ObjectActions.h"
+#include "touch/TouchMaps.h"
+
+#include <cstdint>
+
+namespace vela {
+
+// Key codes of action objects of the key style (their linkLayer).
+namespace KeyCode {
+constexpr uint16_t back = 2;         // close the input screen
+constexpr uint16_t ok = 3;           // commit, then close
+constexpr uint16_t background = 6;   // apply the selected background
+constexpr uint16_t logOut = 9;
+} // namespace KeyCode
+
+// Edit modes (bits 24..31 of dialogFlags) and edit flags (bits 8..15).
+namespace EditMode {
+constexpr uint32_t time = 1;
+constexpr uint32_t date = 2;
+constexpr uint32_t schedule = 3;
+constexpr uint32_t switchingTime = 4;
+constexpr uint32_t calendar = 6;
+constexpr uint32_t information = 7;
+} // namespace EditMode
+
+namespace EditFlag {
+constexpr uint32_t restart = 0x1000;      // the next key restarts the digit count
+constexpr uint32_t replace = 0x2000;      // the next digit replaces the value
+constexpr uint32_t pinCheck = 0x4000;
+constexpr uint32_t pinChange = 0x8000;
+} // namespace EditFlag
+
+class ScreenActions : public ObjectActions {
+public:
+    // The touch maps give the sample point that a pop-up close moves.
+    ScreenActions(PanelContext &context, Renderer &renderer, TouchMaps &touch)
+        : context(context), renderer(renderer), touch(touch)
+    {
+    }
+
+    void actionObject(uint32_t objectIndex, SendBatch &batch) override;
+    void openValueEntry(uint32_t objectIndex) override;
+    void openSpecialEntry(uint32_t objectIndex) override;
+    void openEditor(uint32_t objectIndex, SendBatch &batch) override;
+
+private:
+    enum class AfterCommit { close, stayOpen };
+
+    void preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex);
+    // A key of the current screen's edit context.
+    void pressKey(uint16_t key, SendBatch &batch);
+
+    void closeInputScreen(LayerRecord screen);
+    void closePopup(LayerRecord popup);
+    bool isCurrentOrStandby(uint16_t layer) const;
+    uint16_t replaceByStart(LayerRecord screen);
+    AfterCommit commit(LayerRecord screen, SendBatch &batch);
+    void commitTime(const LayerRecord &screen);
+    void commitDate(const LayerRecord &screen);
+    AfterCommit checkPin(LayerRecord screen);
+    void changePin(const LayerRecord &screen);
+    AfterCommit commitValue(const LayerRecord &screen, SendBatch &batch);
+    bool storeValue(const LayerRecord &screen);
+    void copyBytes(uint32_t from, uint32_t to, uint64_t length);
+    void applyBackground();
+    void markLink(uint32_t link, SendBatch &batch);
+    void errorBeep();
+    void click();
+
+    PanelContext &context;
+    Renderer &renderer;
+    TouchMaps &touch;
+};
+
+} // namespace vela
