@@ -475,3 +475,89 @@ TEST_F(TouchTaskTest, DispatchTable)
 }
 
 } // namespace
+
+namespace {
+
+// The "i" button opens the information screen of the bar's alarm; bit 0 of
+// byte 32 of that alarm's record chooses dialog option 2.
+TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
+{
+    struct Case {
+        uint32_t alarm;
+        uint32_t options;   // expected dialogOptions
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}, Case{7, 0}}) {   // 7: past the two records
+        Screens screens;
+        screens.object(ObjectType::touchRegion, 100, 200, 160, 230, alarmBarInfoId);
+        screens.layer(0, 1);
+        screens.layer(0, 0);
+        Screens::set<uint8_t>(screens.layers, 1, LayerOffset::accessLevel, 3);
+        QByteArray alarms(2 * int(alarmRecordSize), '\0');
+        alarms[int(alarmRecordSize + alarmOptionsOffset)] = 1;
+        start(screens, 0x80, {{"alarming.dat", BlockCodec::packBlock(alarms)}});
+        ASSERT_EQ(context().alarmCount, 2);
+        context().alarmBar = {1, 0, c.alarm, 1};
+        tap(QPoint(120, 210));
+        const LayerRecord info = *context().screenTables().layer(1);
+        EXPECT_EQ(context().currentLayer, 1) << c.alarm;
+        EXPECT_EQ(info.dialogFlags(), 0x7000000u);
+        EXPECT_EQ(info.dialogAddress(), SystemAddress::entryText);
+        EXPECT_EQ(info.dialogOptions(), c.options) << c.alarm;
+        EXPECT_EQ(info.dialogIndex(), c.alarm);
+        EXPECT_EQ(info.accessLevel(), 0);
+    }
+}
+
+TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
+{
+    constexpr uint32_t view = 3;
+    const uint32_t zoomAt = SystemAddress::trendZoom + view, offsetAt = SystemAddress::trendOffset + 4 * view;
+    const uint32_t drawnAt = SystemAddress::trendDrawnOffset + 4 * view;
+    struct Case {
+        uint16_t key;
+        bool cursor;
+        uint8_t zoom;
+        uint32_t offset, drawn;          // after the key
+        uint32_t savedOffset, savedDrawn;
+        bool cursorAfter;
+    };
+    // Before each key: zoom 2, offset 40, drawn 80, saved pair 5 and 6.
+    const Case cases[] = {
+        {1, false, 2, 36, 80, 5, 6, false},   // back a page of 2^2
+        {1, true, 2, 39, 80, 5, 6, true},     // back one column
+        {2, false, 2, 44, 80, 5, 6, false},
+        {3, false, 3, 20, 40, 5, 6, false},
+        {3, true, 3, 40, 80, 5, 6, true},
+        {4, false, 1, 80, 160, 5, 6, false},
+        {255, false, 2, 30 - 10, 100 - 10 - 2, 40, 80, true},   // sample x 30, x1 10, x2 100
+        {255, true, 2, 5, 6, 5, 6, false},
+        {9, false, 2, 40, 80, 5, 6, false},
+    };
+    for (const Case &c : cases) {
+        Screens screens;
+        const uint32_t key = screens.object(ObjectType::trendController, 10, 10, 100, 40, 4);
+        Screens::set<uint8_t>(screens.objects, key, ObjectOffset::style, 2);
+        Screens::set<uint8_t>(screens.objects, key, ObjectOffset::trendSlot, view);
+        Screens::set<uint16_t>(screens.objects, key, ObjectOffset::keyCode, c.key);
+        screens.object(ObjectType::touchRegion, 10, 10, 100, 40, 4);
+        screens.layer(0, 2);
+        start(screens);
+        SystemBlock &block = context().systemBlock;
+        block.setU8(zoomAt, 2);
+        block.setU32(offsetAt, 40);
+        block.setU32(drawnAt, 80);
+        block.setU32(SystemAddress::trendSavedOffset + 4 * view, 5);
+        block.setU32(SystemAddress::trendSavedDrawn + 4 * view, 6);
+        block.setU32(SystemAddress::trendCursorBits, c.cursor ? 1u << view : 0);
+        tap(QPoint(30, 20));
+        EXPECT_EQ(clicks(), 1u) << c.key;
+        EXPECT_EQ(block.u8(zoomAt), c.zoom) << c.key;
+        EXPECT_EQ(block.u32(offsetAt), c.offset) << c.key << " " << c.cursor;
+        EXPECT_EQ(block.u32(drawnAt), c.drawn) << c.key << " " << c.cursor;
+        EXPECT_EQ(block.u32(SystemAddress::trendSavedOffset + 4 * view), c.savedOffset) << c.key;
+        EXPECT_EQ(block.u32(SystemAddress::trendSavedDrawn + 4 * view), c.savedDrawn) << c.key;
+        EXPECT_EQ(block.u32(SystemAddress::trendCursorBits), c.cursorAfter ? 1u << view : 0u) << c.key;
+    }
+}
+
+} // namespace
