@@ -29,10 +29,6 @@ public:
     // One run; returns the one-shot delay until the next run [ms].
     int32_t run();
 
-    uint32_t pressedId() const { return pressedId_; }
-    int32_t holdCount() const { return holdCount_; }
-    uint32_t pressTicks() const { return pressTicks_; }
-
 private:
     enum class Step { none, on, off };
 

@@ -561,3 +561,30 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
 }
 
 } // namespace
+
+namespace {
+
+// A screen switch ends the touch; the standby layer's quiet entry does not.
+TEST_F(TouchTaskTest, FullDrawEndsTheTouch)
+{
+    struct Case {
+        uint32_t mode;
+        bool ends;
+    };
+    for (const Case c : {Case{DrawMode::full, true}, Case{DrawMode::enterNoDialog, true}, Case{DrawMode::enterQuiet, false}}) {
+        Screens screens;
+        screens.layer(0, 0);
+        start(screens);
+        touch().pressTouch(QPoint(40, 50));
+        touch().releasePending = true;
+        touch().swipeDirection = 2;
+        panel->project->renderer().drawLayer(0, c.mode);
+        EXPECT_EQ(touch().touchDown, !c.ends) << std::hex << c.mode;
+        EXPECT_EQ(touch().touchX, c.ends ? -1 : 40);
+        EXPECT_EQ(touch().releasePending, !c.ends);
+        EXPECT_EQ(touch().swipeDirection, c.ends ? 0 : 2);
+        EXPECT_FALSE(touch().touchReset);   // only a screen with the reset flag asks for that
+    }
+}
+
+} // namespace
