@@ -9,6 +9,7 @@
 #include "audio/SoundClass.h"
 #include "data/Conditions.h"
 #include "data/Datapoints.h"
+#include "data/DelayedActions.h"
 #include "data/HostClock.h"
 #include "data/PanelTrace.h"
 #include "data/SystemBlock.h"
@@ -26,6 +27,18 @@
 #include <vector>
 
 namespace vela {
+
+// The alarm bar as the touch task sees it; the alarming unit keeps it.
+struct AlarmBarState {
+    uint32_t shown = 0;       // non-zero while the bar is drawn over the screen
+    uint32_t atTop = 0;       // 0 bottom, 1 top; other values stay put
+    uint32_t alarm = 0;       // the alarm its information button opens
+    uint32_t infoLayer = 0;   // the alarm information screen
+};
+
+// alarming.dat: one record per alarm definition.
+constexpr size_t alarmRecordSize = 3072;
+constexpr size_t alarmOptionsOffset = 32;   // bit 0: the information screen gets dialog option 2
 
 struct PanelContext {
     // `archive` (the member table, for pictures loaded while drawing) and
@@ -75,6 +88,12 @@ struct PanelContext {
     QByteArray scriptTable;
     int32_t scriptCount = 0;
     QByteArray scriptCommands;
+    QByteArray alarmTable;
+    int32_t alarmCount = 0;          // whole records in alarmTable
+
+    // Filled by buttons and event triggers, fired by the delayed-action task.
+    DelayedActions delayedActions;
+    AlarmBarState alarmBar;
 };
 
 } // namespace vela

@@ -110,8 +110,11 @@ void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_
     context.currentLayer = int32_t(layerIndex);
     context.systemBlock.setU32(SystemAddress::currentScreen, layerIndex);
 
-    if (flags & LayerFlag::resetTouch)
+    if (flags & LayerFlag::resetTouch) {
         touch.clearTouchIds(0);
+        if (context.projectReady)
+            rearmDelayedTouchActions();
+    }
     if (flags & LayerFlag::clearFrame)
         clearFrame(layer);
     popupShown_ = (flags & LayerFlag::popup) ? 1 : 0;
@@ -125,7 +128,22 @@ void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_
     drawObjects({layerIndex, mode, true, layer.originX(), layer.originY(), context.screenTables().objectRun(layerIndex)});
     if (mode == DrawMode::full) {
         context.requestViewUpdate();
-        touch.cancelTouch();
+        touch.screenChanged();
+    }
+}
+
+// The touch bits were just cleared: entries whose first action is a touch
+// action fire on the next run of the delayed-action task instead of waiting.
+void Renderer::rearmDelayedTouchActions()
+{
+    DelayedActions &table = context.delayedActions;
+    for (size_t k = 0; k < table.count(); ++k) {
+        DelayedAction &entry = table.entry(k);
+        if (entry.actionCount == 0)
+            break;
+        const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
+        if (first && first->type() == ObjectType::touchAction)
+            entry.countdown = 1;
     }
 }
 

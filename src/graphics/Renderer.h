@@ -38,6 +38,7 @@ private:
         bool stop;            // the layer loop ends here
     };
     void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
+    void rearmDelayedTouchActions();
     bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
     void clearFrame(const LayerRecord &layer);
     void centrePopup(const LayerRecord &layer);

@@ -95,7 +95,7 @@ void ProjectClass::start()
     loadBackground(archive, panel.settings.backgroundNumber(), panel.settings.backgroundCount(),
                    &panel.backgroundPicture);
     loadScripts();
-    drawProgress(progressX, progressY, "Alarming definitions ");
+    loadAlarms();
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
@@ -139,7 +139,14 @@ bool ProjectClass::buildPanel()
         host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
         return false;
     }
+    // Nothing to drop yet: the maps and bits start clear, and so does the
+    // touch task's bookkeeping.
+    touch_->clearTouchIds(0);
+    touch_->touchReset = false;
+    context_->delayedActions.clear();
     renderer_ = std::make_unique<Renderer>(*context_, *touch_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *renderer_, *touch_);
+    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *screenActions_);
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
@@ -200,6 +207,14 @@ void ProjectClass::loadScripts()
     drawProgress(progressX, progressY, "Script definitions ");
 }
 
+void ProjectClass::loadAlarms()
+{
+    PanelContext &panel = *context_;
+    panel.alarmTable = readPackedMember(QStringLiteral("alarming.dat"));
+    panel.alarmCount = int32_t(size_t(panel.alarmTable.size()) / alarmRecordSize);
+    drawProgress(progressX, progressY, "Alarming definitions ");
+}
+
 void ProjectClass::countMembers()
 {
     PanelContext &panel = *context_;
@@ -251,6 +266,9 @@ void ProjectClass::runTask(int32_t taskType)
     if (!running())
         return;
     switch (taskType) {
+    case 1:
+        setTaskTiming(touchTaskHandle, touchTask_->run(), 0);
+        break;
     case 3:
         renderer_->runRedrawQueue();
         break;
@@ -265,6 +283,8 @@ void ProjectClass::shutdown()
     if (context_)
         context_->sound = nullptr;
     sound_.reset();
+    touchTask_.reset();
+    screenActions_.reset();
     renderer_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps

@@ -12,7 +12,9 @@
 #include "package/ProjectArchive.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
+#include "touch/ScreenActions.h"
 #include "touch/TouchMaps.h"
+#include "touch/TouchTask.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -83,6 +85,7 @@ public:
     PanelContext &context() { return *context_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
+    TouchTask &touchTask() { return *touchTask_; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
     // The frame buffer as an image, without a copy.
@@ -95,6 +98,7 @@ private:
     void countMembers();
     void loadScreenDefinitions();
     void loadScripts();
+    void loadAlarms();
     void createPanelTasks();
     void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
@@ -123,6 +127,8 @@ private:
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<ScreenActions> screenActions_;
+    std::unique_ptr<TouchTask> touchTask_;
     QImage frame;                     // frameImage, over the canvas frame buffer
 };
 

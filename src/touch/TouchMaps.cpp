@@ -56,6 +56,9 @@ void TouchMaps::clearTouchIds(uint16_t id)
     std::fill(releaseMap.begin(), releaseMap.end(), uint16_t(0));
     std::fill(systemBlock.data() + SystemAddress::pressedBits, systemBlock.data() + SystemAddress::entryText,
               uint8_t(0));   // pressedBits and lockBits
+    touchReset = true;
+    touchActive = false;
+    releasePending = false;
 }
 
 void TouchMaps::clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
@@ -72,6 +75,13 @@ void TouchMaps::cancelTouch()
     touchDown = false;
     touchX = -1;
     touchY = -1;
+}
+
+void TouchMaps::screenChanged()
+{
+    swipeDirection = 0;
+    cancelTouch();
+    releasePending = false;
 }
 
 bool TouchMaps::onPanel(QPoint position) const

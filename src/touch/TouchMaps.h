@@ -25,6 +25,7 @@ public:
     void clearTouchIds(uint16_t id) override;
     void clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) override;
     void cancelTouch() override;
+    void screenChanged() override;
     QPoint samplePoint() const override { return QPoint(sampleX, sampleY); }
     void setSamplePoint(QPoint point) { sampleX = point.x(), sampleY = point.y(); }
 
@@ -43,6 +44,12 @@ public:
     std::atomic<bool> touchDown{false};
     std::atomic<int32_t> touchX{0};              // [panel px]; -1 after a cancel
     std::atomic<int32_t> touchY{0};
+
+    // Shared by the touch task and the renderer, both on the scheduler thread.
+    bool touchActive = false;      // this run of the touch task samples a finger that is down
+    bool releasePending = false;   // the press made an action pass: its release is looked at
+    bool touchReset = false;       // drop the current touch (a screen reset the touch)
+    uint8_t swipeDirection = 0;    // 0 none, 1 right, 2 left, 3 down, 4 up
 
 private:
     struct Box {

@@ -107,7 +107,26 @@ void runWholeStartup(const uint8_t *archive, size_t size)
     for (uint32_t layer = 0; layer < layers; ++layer) {
         renderer.drawLayer(layer, DrawMode::full);
         renderer.runRedrawQueue();
+        tapAcrossPanel(*run.project);
     }
+}
+
+// Taps a grid of points, each with a press pass, a repeat and a release
+// pass of the touch task, so hostile objects meet the touch logic too.
+void tapAcrossPanel(ProjectClass &project)
+{
+    const PanelContext &panel = project.context();
+    TouchMaps &touch = project.touch();
+    TouchTask &task = project.touchTask();
+    for (int gx = 1; gx <= 3; ++gx)
+        for (int gy = 1; gy <= 3; ++gy) {
+            touch.pressTouch(QPoint(panel.panelWidth * gx / 4, panel.panelHeight * gy / 4));
+            for (int k = 0; k < 26 && touch.touchDown; ++k)
+                task.run();
+            touch.releaseTouch();
+            task.run();
+            task.run();
+        }
 }
 
 } // namespace vela

@@ -55,5 +55,8 @@ public:
 // the player would find it, start, 300 ms of panel time, then full draws of
 // up to 8 layers each followed by a pass of the redraw queue.
 void runWholeStartup(const uint8_t *archive, size_t size);
+// Presses, holds and releases the touch on a grid of panel points, running
+// the touch task directly (no panel time passes).
+void tapAcrossPanel(ProjectClass &project);
 
 } // namespace vela

@@ -1,0 +1,71 @@
+// The touch task (panel task type 1): each run samples the finger, finds the
+// touch identifier under it, times the press (repeats, long presses), turns
+// long drags on empty ground into screen swipes, and makes at most one
+// action pass over the current screen's objects. Buttons, sliders and trend
+// controllers act here; the other touchable objects go to ObjectActions.
+#pragma once
+
+#include "graphics/PanelContext.h"
+#include "graphics/Renderer.h"
+#include "touch/ObjectActions.h"
+#include "touch/TouchMaps.h"
+
+#include <QPoint>
+#include <cstdint>
+
+namespace vela {
+
+// The touch identifiers of the alarm bar's buttons.
+constexpr uint16_t alarmBarMoveId = 0xFFFD;   // "<>": bar to the other edge
+constexpr uint16_t alarmBarInfoId = 0xFFFE;   // "i": the alarm information screen
+
+class TouchTask {
+public:
+    TouchTask(PanelContext &context, TouchMaps &touch, Renderer &renderer, ObjectActions &actions)
+        : context(context), touch(touch), renderer(renderer), actions(actions)
+    {
+    }
+
+    // One run; returns the one-shot delay until the next run [ms].
+    int32_t run();
+
+private:
+    enum class Step { none, on, off };
+
+    int32_t pressBranch();
+    int32_t pressOnObject(QPoint sample);
+    int32_t pressOnGround(QPoint sample);
+    void swipe(LayerRecord layer, QPoint sample);
+    int32_t releaseBranch();
+    int32_t passFromPress();
+    int32_t actionPass();
+    void alarmBarPass(uint32_t id);
+    void openAlarmInfo();
+    void dispatch(uint32_t j, uint32_t index, ObjectRecord object, uint32_t id);
+    void button(uint32_t index, ObjectRecord object, uint32_t id);
+    Step buttonStep(ObjectRecord object, bool pressEvent, bool reached);
+    void buttonOff(uint32_t index, ObjectRecord object);
+    void slider(uint32_t j, ObjectRecord object);
+    uint32_t sliderRaw(ObjectRecord object) const;
+    void storeSliderValue(ObjectRecord object, uint32_t raw);
+    void trendKey(ObjectRecord object);
+    void registerDelayedAction(uint32_t index, ObjectRecord object);
+    void notifyDatapointLink(uint32_t link);
+    void click(int32_t sound);
+    bool bit(uint32_t array, uint32_t id) const;
+    void setBit(uint32_t array, uint32_t id, bool on);
+
+    PanelContext &context;
+    TouchMaps &touch;
+    Renderer &renderer;
+    ObjectActions &actions;
+    SendBatch batch{touchBatchCaps};   // the marks of the current action pass
+
+    QPoint press_;            // the press point; moved to the sample after a swipe [panel px]
+    uint32_t pressedId_ = 0;  // identifier under the press point, or the release identifier
+    int32_t holdCount_ = 0;   // action passes of the current press on hold-counting buttons
+    uint32_t pressTicks_ = 0; // runs with the finger on the pressed object (swings 23/24 while held)
+    bool actNow = false;      // an action pass is due in this run
+};
+
+} // namespace vela
