@@ -11,6 +11,7 @@
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
 #include "data/PanelTrace.h"
+#include "data/ScriptEngine.h"
 #include "data/SystemBlock.h"
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
@@ -55,6 +56,9 @@ struct PanelContext {
     Datapoints *datapoints = nullptr;
     // The mixer (owned by the runtime): clicks, project sounds and tones.
     SoundClass *sound = nullptr;
+    // The script engine (owned by the runtime): the redraw task runs the
+    // script entries of the queue through it; none before start-up made it.
+    ScriptEngine *scripts = nullptr;
 
     // Fonts and pictures.
     PanelFont systemFont;

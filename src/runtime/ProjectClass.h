@@ -8,6 +8,7 @@
 
 #include "data/HostClock.h"
 #include "graphics/PanelContext.h"
+#include "graphics/PanelScriptEffects.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectArchive.h"
 #include "runtime/PanelHost.h"
@@ -85,6 +86,7 @@ public:
     TouchMaps &touch() { return *touch_; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
+    ScriptEngine &scripts() { return *scripts_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -121,6 +123,8 @@ private:
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
+    std::unique_ptr<PanelScriptEffects> scriptEffects_;
+    std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<Renderer> renderer_;
     QImage frame;                     // frameImage, over the canvas frame buffer
