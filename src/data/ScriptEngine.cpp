@@ -221,17 +221,8 @@ bool ScriptEngine::triggerFires(const ScriptRecord &script)
 {
     uint8_t *const trigger = script.data() + ScriptOffset::trigger;
     switch (script.triggerKind()) {
-    case TriggerKind::periodic: {
-        const uint16_t second = uint16_t(systemBlock.u32(SystemAddress::clockSecond));
-        if (second != script.seenSecond()) {
-            script.setSecondCount(uint16_t(script.secondCount() + 1));
-            script.setSeenSecond(second);
-        }
-        if (script.secondCount() < script.runPeriod())
-            return false;
-        script.setSecondCount(0);
-        return true;
-    }
+    case TriggerKind::periodic:
+        return periodDue(script);
     case TriggerKind::valueChange: {
         const uint32_t value = triggerValue(script);
         if (value == script.lastValue())
@@ -260,6 +251,20 @@ bool ScriptEngine::triggerFires(const ScriptRecord &script)
     default:
         return false;
     }
+}
+
+// Counts a new clock second; due once runPeriod of them were counted.
+bool ScriptEngine::periodDue(const ScriptRecord &script)
+{
+    const uint16_t second = uint16_t(systemBlock.u32(SystemAddress::clockSecond));
+    if (second != script.seenSecond()) {
+        script.setSecondCount(uint16_t(script.secondCount() + 1));
+        script.setSeenSecond(second);
+    }
+    if (script.secondCount() < script.runPeriod())
+        return false;
+    script.setSecondCount(0);
+    return true;
 }
 
 // The value a value-change trigger watches: a bit, a byte or 16-bit word

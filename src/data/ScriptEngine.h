@@ -54,6 +54,7 @@ private:
     struct Run;
     struct Step;
     bool triggerFires(const ScriptRecord &script);
+    bool periodDue(const ScriptRecord &script);
     uint32_t triggerValue(const ScriptRecord &script) const;
     int32_t execute(const ScriptRecord &script);
     Step perform(Run &run);
