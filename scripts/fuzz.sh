@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (block codec, package loaders, start-ups, sound
-# decoder) with
+# decoder, script engine) with
 # clang, AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage
 # instrumentation in build-fuzz, and runs each for SECONDS (default 30).
 # Needs the packages of scripts/setup.sh.
@@ -9,7 +9,7 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz records_fuzz sound_fuzz)
+targets=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz startup_fuzz records_fuzz sound_fuzz script_fuzz)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null

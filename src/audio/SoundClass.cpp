@@ -50,6 +50,14 @@ void SoundClass::playSound(int32_t slot)
     playRecord(slot == clickSlot ? clickSound : projectSounds[slot], false);
 }
 
+void SoundClass::playProjectSound(int32_t slot)
+{
+    if (slot < 0 || slot >= projectSoundCount)
+        return;
+    traceEvent("sound " + std::to_string(slot));
+    playRecord(projectSounds[slot], true);
+}
+
 void SoundClass::playRecord(const SoundRecord &record, bool track)
 {
     if (!(systemBlock.u32(SystemAddress::statusFlags) & StatusFlag::soundEnabled) || record.empty())

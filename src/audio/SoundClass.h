@@ -54,6 +54,9 @@ public:
     // while soundEnabled is clear. Every call with a slot of -1..31 is
     // traced ("sound SLOT"), also when the sound stays silent.
     void playSound(int32_t slot);
+    // Project sound 0..31 played tracked, so that soundActive follows it (a
+    // script's sound); traced as playSound.
+    void playProjectSound(int32_t slot);
     // Starts a copy of `record` in a free voice (dropped when all are busy);
     // `track` also sets soundActive.
     void playRecord(const SoundRecord &record, bool track);

@@ -11,6 +11,8 @@ namespace vela {
 enum class TraceKind {
     sounds,   // "sound SLOT", "tone HZ MS", "stopsounds"
     marks,    // "mark KIND INDEX": a datapoint mark set at a flush
+    layers,   // "layer N": the renderer drew layer N in full
+    scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
 };
 
 class PanelTrace {

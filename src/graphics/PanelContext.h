@@ -12,6 +12,7 @@
 #include "data/DelayedActions.h"
 #include "data/HostClock.h"
 #include "data/PanelTrace.h"
+#include "data/ScriptEngine.h"
 #include "data/SystemBlock.h"
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
@@ -69,6 +70,9 @@ struct PanelContext {
     Datapoints *datapoints = nullptr;
     // The mixer (owned by the runtime): clicks, project sounds and tones.
     SoundClass *sound = nullptr;
+    // The script engine (owned by the runtime): the redraw task runs the
+    // script entries of the queue through it; none before start-up made it.
+    ScriptEngine *scripts = nullptr;
 
     // Fonts and pictures.
     PanelFont systemFont;

@@ -78,12 +78,27 @@ void Renderer::runRedrawQueue()
                 drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
             context.redrawQueue.setLastSecond(k, uint8_t(second));
             break;
+        case RequestType::script:
+            if (runQueuedScript(entry.layerIndex))
+                return context.requestViewUpdate();   // the layer change rebuilt the queue
+            break;
         default:
-            break;   // scripts, screen savers and alarms are not run by this queue yet
+            break;   // screen savers and alarms are not run by this queue yet
         }
     }
     if (drawn)
         context.requestViewUpdate();
+}
+
+bool Renderer::runQueuedScript(uint32_t scriptIndex)
+{
+    if (!context.scripts)
+        return false;
+    const int32_t result = context.scripts->runScript(scriptIndex);
+    if (result == ScriptEngine::notFired || !(uint32_t(result) & ScriptEngine::layerRequest))
+        return false;
+    drawLayer(uint32_t(result) - ScriptEngine::layerRequest, DrawMode::full);
+    return true;
 }
 
 void Renderer::drawRange(uint32_t layer, uint32_t first, uint32_t last)

@@ -98,6 +98,8 @@ void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_
 {
     if (showPinPopupFor(layerIndex, layer))
         return;
+    if (context.trace)
+        context.trace->traceEvent(TraceKind::layers, "layer " + std::to_string(layerIndex));
     context.redrawQueue.clear();
     context.conditionList.clear();
     if (context.projectReady)

@@ -44,6 +44,9 @@ private:
     void centrePopup(const LayerRecord &layer);
     void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
     void drawRange(uint32_t layer, uint32_t first, uint32_t last);
+    // A script entry: true when the script asked for a layer, which is then
+    // drawn in full (and the pass ends).
+    bool runQueuedScript(uint32_t scriptIndex);
     void drawObjects(const DrawContext &draw);
     ObjectStep drawObject(const DrawContext &draw, uint32_t i);
     bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,

@@ -105,6 +105,7 @@ void ProjectClass::start()
     panel.systemBlock.setClock(clock->localNow());
     panel.projectReady = true;
     datapoints_->applyRawDefaults();
+    scripts_->primeScripts();
 
     // With both LON bits the priming runs twice; the second run counts only.
     const uint32_t protocolFlags = panel.settings.protocolFlags();
@@ -204,6 +205,14 @@ void ProjectClass::loadScripts()
     panel.scriptTable = readPackedMember(QStringLiteral("script.dat"));
     panel.scriptCount = int32_t(size_t(panel.scriptTable.size()) / scriptRecordSize);
     panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
+    // The engine keeps pointers into both tables, which stay unchanged (and
+    // unshared, so data() does not move them) until shutdown.
+    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *renderer_);
+    scripts_ = std::make_unique<ScriptEngine>(
+        reinterpret_cast<uint8_t *>(panel.scriptTable.data()), size_t(panel.scriptTable.size()),
+        reinterpret_cast<const uint8_t *>(panel.scriptCommands.constData()), size_t(panel.scriptCommands.size()),
+        panel.systemBlock, *scriptEffects_, trace);
+    panel.scripts = scripts_.get();
     drawProgress(progressX, progressY, "Script definitions ");
 }
 
@@ -280,8 +289,12 @@ void ProjectClass::runTask(int32_t taskType)
 void ProjectClass::shutdown()
 {
     scheduler.reset();
-    if (context_)
+    if (context_) {
         context_->sound = nullptr;
+        context_->scripts = nullptr;
+    }
+    scripts_.reset();
+    scriptEffects_.reset();
     sound_.reset();
     touchTask_.reset();
     screenActions_.reset();

@@ -8,6 +8,7 @@
 
 #include "data/HostClock.h"
 #include "graphics/PanelContext.h"
+#include "graphics/PanelScriptEffects.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectArchive.h"
 #include "runtime/PanelHost.h"
@@ -88,6 +89,7 @@ public:
     TouchTask &touchTask() { return *touchTask_; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
+    ScriptEngine &scripts() { return *scripts_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -125,6 +127,8 @@ private:
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
+    std::unique_ptr<PanelScriptEffects> scriptEffects_;
+    std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;

@@ -173,6 +173,24 @@ TEST_F(MixerFixture, SlotsOutsideTheClickAndTheProjectSoundsDoNothing)
     EXPECT_EQ(sound.activeVoices(), 1);
 }
 
+// A script's project sound is tracked (soundActive), a button's is not;
+// slots outside 0..31 do nothing.
+TEST_F(MixerFixture, ProjectSoundsOfScriptsAreTracked)
+{
+    const QByteArray data = testSound("stereo44k.ogg");
+    ASSERT_EQ(sound.loadSound(data.constData(), data.size(), 31), 0);
+    sound.playSound(31);
+    EXPECT_FALSE(soundActive());
+    sound.playProjectSound(-1);
+    sound.playProjectSound(32);
+    EXPECT_EQ(sound.activeVoices(), 1);
+    EXPECT_FALSE(soundActive());
+    sound.playProjectSound(31);
+    EXPECT_EQ(sound.activeVoices(), 2);
+    EXPECT_TRUE(soundActive());
+    EXPECT_EQ(trace.lines, (QStringList{"sound 31", "sound 31"}));
+}
+
 TEST_F(MixerFixture, StopAllSoundsFreesEveryVoice)
 {
     sound.playTone(440, 1000);

@@ -28,6 +28,7 @@ struct AccessorCase {
 #define LAYER_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LayerRecord, name, Name, Type)
 #define OBJECT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ObjectRecord, name, Name, Type)
 #define SCRIPT_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ScriptRecord, name, Name, Type)
+#define COMMAND_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ScriptCommand, name, Name, Type)
 #define RAW_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(RawDatapoint, name, Name, Type)
 #define LON_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LonDatapoint, name, Name, Type)
 #define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
@@ -78,6 +79,11 @@ TEST(RecordFields, ScriptAccessorsFollowTheTable)
     checkAccessors(scriptFields, {VELA_SCRIPT_FIELDS(SCRIPT_CASE, VELA_NO_TEXT)});
 }
 
+TEST(RecordFields, ScriptCommandAccessorsFollowTheTable)
+{
+    checkAccessors(scriptCommandFields, {VELA_SCRIPT_COMMAND_FIELDS(COMMAND_CASE, VELA_NO_TEXT)});
+}
+
 TEST(RecordFields, DatapointAccessorsFollowTheTables)
 {
     checkAccessors(rawDatapointFields, {VELA_RAW_DATAPOINT_FIELDS(RAW_CASE, VELA_NO_TEXT)});
@@ -111,6 +117,7 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
           {"compareValue", "holdDelay"}, {"operand", "step"}, {"operand", "holdCount"}, {"operand", "holdDelay"},
           {"step", "holdCount"}, {"step", "holdDelay"}, {"textOffset", "sound"}}},
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
+        {"script command", &scriptCommandFields, {{"addressC", "jumpDistance"}, {"kindC", "elseDistance"}}},
         {"raw datapoint", &rawDatapointFields, {}},
         {"LON datapoint", &lonDatapointFields, {}},
         {"Modbus datapoint", &modbusDatapointFields, {}},

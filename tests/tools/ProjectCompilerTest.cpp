@@ -4,6 +4,7 @@
 #include "graphics/BdfFont.h"
 #include "package/BlockCodec.h"
 #include "package/ScreenRecords.h"
+#include "package/ScriptRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -590,6 +591,127 @@ TEST_F(ProjectCompilerTest, PackageFileHoldsTheArchive)
     EXPECT_EQ(archive.readPackedMember(QStringLiteral("objects.dat")).size(), 128);
     EXPECT_EQ(archive.readMember(QStringLiteral("layers.dat")).size(), 128);   // layers.dat is plain
     EXPECT_EQ(archive.findMember(QStringLiteral("settings.dat")).size, 5120u);
+}
+
+TEST_F(ProjectCompilerTest, ScriptsCompileToHeadersAndCommands)
+{
+    ASSERT_TRUE(compile(project(R"(, "layers": [{"name": "start"}, {"name": "home"}], "scripts": [
+        {"name": "minute counter", "triggerKind": "periodic", "runPeriod": 60, "layer": "home",
+         "trigger": {"valueAddress": 100, "valueType": 5, "operator": 3, "compareValue": 20, "flags": "0x10000"},
+         "commands": [
+           {"op": "add", "a": {"register": 1}, "b": {"constant": 5}},
+           {"op": "move", "a": {"address": 200, "type": 6}, "b": {"register": 1}},
+           {"op": "branch", "b": {"register": 2}, "jumpDistance": 2, "elseDistance": -1},
+           {"op": "sound", "immediateA": "0x46490001"},
+           {"opcode": 8}]},
+        {"triggerKind": 3, "scriptOptions": 1, "commands": [
+           {"op": "div", "signed": true, "float": true, "a": {"register": 3}, "b": {"indirect": 300, "type": 4}},
+           {"op": "move", "a": {"text": 400}, "b": {"address": 10, "type": 1, "bit": 9}, "textLength": 16}]}
+    ])")))
+        << error.toStdString();
+    const QByteArray headers = BlockCodec::unpackBlock(member("script.dat"));
+    const QByteArray commands = BlockCodec::unpackBlock(member("scriptcmd.dat"));
+    ASSERT_EQ(headers.size(), 2 * 192);
+    ASSERT_EQ(commands.size(), 7 * 32);
+    const ConstScriptRecord first(reinterpret_cast<const uint8_t *>(headers.constData()));
+    const ConstScriptRecord second(reinterpret_cast<const uint8_t *>(headers.constData()) + 192);
+    EXPECT_EQ(headers.left(15), QByteArray("minute counter\0", 15));
+    EXPECT_EQ(first.triggerKind(), TriggerKind::periodic);
+    EXPECT_EQ(first.runPeriod(), 60);
+    EXPECT_EQ(first.scriptLayer(), 1);
+    EXPECT_EQ(first.scriptOptions(), ScriptOption::layerBound);
+    EXPECT_EQ(first.trigger().type(), ObjectType::condition);   // by default
+    EXPECT_EQ(first.trigger().valueAddress(), 100u);
+    EXPECT_EQ(first.trigger().valueType(), 5);
+    EXPECT_EQ(first.trigger().conditionOperator(), 3);
+    EXPECT_EQ(first.trigger().compareValue(), 20u);
+    EXPECT_EQ(first.trigger().flags(), 0x10000u);
+    EXPECT_EQ(first.firstCommand(), 0u);
+    EXPECT_EQ(first.commandCount(), 5u);
+    EXPECT_EQ(second.triggerKind(), TriggerKind::once);
+    EXPECT_EQ(second.scriptOptions(), 1);
+    EXPECT_EQ(second.firstCommand(), 5u);
+    EXPECT_EQ(second.commandCount(), 2u);
+    EXPECT_EQ(second.trigger().type(), 0);   // no trigger given
+
+    struct Expected {
+        uint16_t opcode, flags;
+        uint32_t immediateA, immediateB;
+        uint16_t addressA, addressB, addressC, kindA, kindB, kindC;
+        uint8_t bitB, textLength;
+    };
+    const Expected expected[] = {
+        {32, 0, 0, 5, 1, 0, 0, 0x4000, 0x2000, 0, 0, 0},
+        {6, 0, 0, 0, 200, 1, 0, 6, 0x4000, 0, 0, 0},
+        {44, 0, 0, 0, 0, 2, 2, 0, 0x4000, 0xFFFF, 0, 0},
+        {82, 0, 0x46490001, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {35, 0xC0, 0, 0, 3, 300, 0, 0x4000, 0x8004, 0, 0, 0},
+        {6, 0, 0, 0, 400, 10, 0, 13, 1, 0, 9, 16},
+    };
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const ConstScriptCommand c(reinterpret_cast<const uint8_t *>(commands.constData()) + 32 * k);
+        const Expected &e = expected[k];
+        EXPECT_EQ(c.opcode(), e.opcode);
+        EXPECT_EQ(c.commandFlags(), e.flags);
+        EXPECT_EQ(c.immediateA(), e.immediateA);
+        EXPECT_EQ(c.immediateB(), e.immediateB);
+        EXPECT_EQ(c.addressA(), e.addressA);
+        EXPECT_EQ(c.addressB(), e.addressB);
+        EXPECT_EQ(c.addressC(), e.addressC);
+        EXPECT_EQ(c.kindA(), e.kindA);
+        EXPECT_EQ(c.kindB(), e.kindB);
+        EXPECT_EQ(c.kindC(), e.kindC);
+        EXPECT_EQ(c.bitB(), e.bitB);
+        EXPECT_EQ(c.textLength(), e.textLength);
+    }
+}
+
+TEST_F(ProjectCompilerTest, BadScriptsNameTheirPath)
+{
+    struct Case {
+        const char *scripts;
+        const char *error;
+    };
+    const Case cases[] = {
+        {R"([{"triggerKind": "hourly"}])", R"(project.json: scripts[0].triggerKind: "hourly" is not a trigger kind)"},
+        {R"([{"name": "0123456789012345678901234567890x"}])", "project.json: scripts[0].name: has 32 bytes; a script name has at most 31"},
+        {R"([{"name": "a", "scriptName": "b"}])", R"(project.json: scripts[0].name: sets the same bytes as "scriptName")"},
+        {R"([{"layer": "nowhere"}])", R"(project.json: scripts[0].layer: unknown layer "nowhere")"},
+        {R"([{"trigger": {"valueAdress": 1}}])", "project.json: scripts[0].trigger.valueAdress: unknown field"},
+        {R"([{"period": 5}])", "project.json: scripts[0].period: unknown field"},
+        {R"([{"commands": {}}])", "project.json: scripts[0].commands: expects an array of commands"},
+        {R"([{}, {"commands": [{"op": "end"}, {"op": "halt"}]}])", R"(project.json: scripts[1].commands[1].op: "halt" is not an opcode name)"},
+        {R"([{"commands": [{"op": "end", "opcode": 8}]}])", R"(project.json: scripts[0].commands[0].op: sets the same bytes as "opcode")"},
+        {R"([{"commands": [{"op": "add", "a": {"register": 70000}}]}])", "project.json: scripts[0].commands[0].a.register: 70000 does not fit a 2-byte field"},
+        {R"([{"commands": [{"op": "add", "a": {"register": 1, "constant": 2}}]}])", "project.json: scripts[0].commands[0].a: an operand has one of"},
+        {R"([{"commands": [{"op": "add", "a": {"register": 1, "bit": 2}}]}])", "project.json: scripts[0].commands[0].a.bit: unknown field"},
+        {R"([{"commands": [{"op": "move", "a": {"address": 1}}]}])", "project.json: scripts[0].commands[0].a.type: expects a number"},
+        {R"([{"commands": [{"op": "move", "a": {"indirect": 1, "type": "0x8001"}}]}])", "project.json: scripts[0].commands[0].a.type: a type code is below 0x8000"},
+        {R"([{"commands": [{"op": "jump", "c": {"register": 1}, "jumpDistance": 2}]}])", "project.json: scripts[0].commands[0].c: sets the same bytes as \"jumpDistance\""},
+        {R"([{"commands": [{"op": "add", "commandFlags": 64, "signed": true}]}])", "project.json: scripts[0].commands[0].signed: sets the same bytes as \"commandFlags\""},
+        {R"([{"commands": [{"op": "add", "float": 1}]}])", "project.json: scripts[0].commands[0].float: expects true or false"},
+        {R"([{"commands": [{"op": "add", "d": {"register": 1}}]}])", "project.json: scripts[0].commands[0].d: unknown field"},
+        {R"({})", "project.json: scripts: expects an array"},
+    };
+    for (const Case &c : cases) {
+        const std::string message = errorOf(project(QByteArray(R"(, "layers": [{"name": "home"}], "scripts": )") + c.scripts));
+        EXPECT_EQ(message.substr(0, strlen(c.error)), c.error) << c.scripts;
+    }
+}
+
+// The scripts example of docs/project-json.md compiles as the page says.
+TEST_F(ProjectCompilerTest, DocumentedScriptsExampleCompiles)
+{
+    QFile page(QStringLiteral(VELA_DOCS_DIR "/project-json.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const int start = text.indexOf("```json\n", text.indexOf("## Scripts")) + 8;
+    const QByteArray json = text.mid(start, text.indexOf("```", start) - start);
+    ASSERT_TRUE(compile(json)) << error.toStdString();
+    EXPECT_EQ(BlockCodec::unpackBlock(member("script.dat")).size(), 192);
+    EXPECT_EQ(BlockCodec::unpackBlock(member("scriptcmd.dat")).size(), 5 * 32);
 }
 
 // The example of docs/project-json.md compiles as the page says.

@@ -109,6 +109,50 @@ TEST(ReferenceCheck, ScreenMembersThatDoNotUnpack)
 // Arbitrary bytes in every screen member: the check reads only inside the
 // tables (the sanitizer build watches) and names a layer or a member in
 // every line.
+// Compiles `scripts` (the JSON array) and checks the package.
+QStringList checkScriptSection(const char *scripts)
+{
+    const QByteArray json = QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "scripts": )")
+        + scripts + "}";
+    CompiledProject project;
+    QString error;
+    EXPECT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
+        << error.toStdString();
+    ProjectArchive archive;
+    EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &error)), PackageStatus::Loaded);
+    return skippedReferences(archive);
+}
+
+TEST(ReferenceCheck, ReportsWhatTheScriptEngineCutsShort)
+{
+    struct Case {
+        const char *scripts;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {R"([{"commands": [{"op": "jump", "jumpDistance": 1}, {"op": "end"}, {"op": "jump", "jumpDistance": -3},
+                           {"op": "branch", "b": {"register": 34}, "jumpDistance": 0, "elseDistance": -1}]}])",
+         {}},   // a jump to just after the last command is the ordinary end
+        {R"([{"commands": [{"op": "end"}]}, {"commands": [{"op": "jump", "jumpDistance": -2}]}])",
+         {"script 1 command 0 (record 1): jumps to command 0, outside the script (1 to 1); the player ends the script there"}},
+        {R"([{"commands": [{"op": "branch", "jumpDistance": 0, "elseDistance": 5}]}])",
+         {"script 0 command 0 (record 0): jumps to command 6, outside the script (0 to 0); the player ends the script there"}},
+        {R"([{"commands": [{"op": "move", "a": {"address": 1, "type": 2}, "b": {"register": 35}}]}])",
+         {"script 0 command 0 (record 0): register 35 is above 34; the player reads it as 0 and drops stores to it"}},
+        {R"([{"commands": [{"op": "add", "addressA": 40, "b": {"constant": 1}}]}])",
+         {"script 0 command 0 (record 0): register 40 is above 34; the player reads it as 0 and drops stores to it"}},
+        {R"([{"commands": [{"op": "less", "addressA": 1, "addressC": 99}]}])",
+         {"script 0 command 0 (record 0): register 99 is above 34; the player reads it as 0 and drops stores to it"}},
+        {R"([{"commands": [{"op": "logicalOr", "addressB": 35}]}, {"commands": [{"op": "sub", "addressC": 99}]}])",
+         {"script 0 command 0 (record 0): register 35 is above 34; the player reads it as 0 and drops stores to it"}},
+        {R"([{"commands": [{"op": "end"}], "commandCount": 3}, {"firstCommand": 4000000000, "commandCount": 2}])",
+         {"script 0: commands 0 to 2 pass the end of scriptcmd.dat (1 commands); the script ends there",
+          "script 1: commands 4000000000 to 4000000001 pass the end of scriptcmd.dat (1 commands); the script ends there"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(checkScriptSection(c.scripts), c.problems) << c.scripts;
+}
+
 TEST(ReferenceCheck, ArbitraryTablesAreReadWithinBounds)
 {
     const unsigned seed = 20261215;

@@ -9,6 +9,7 @@
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ScreenRecords.h"
+#include "package/ScriptRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,47 @@ constexpr const RecordField &scaleY = fieldOf(objectFields, "scaleY");
 constexpr const RecordField &fontSlot = fieldOf(objectFields, "fontSlot");
 constexpr const RecordField &pictureRef = fieldOf(objectFields, "pictureRef");
 constexpr const RecordField &textOffset = fieldOf(objectFields, "textOffset");
+constexpr const RecordField &scriptName = fieldOf(scriptFields, "scriptName");
+constexpr const RecordField &triggerKind = fieldOf(scriptFields, "triggerKind");
+constexpr const RecordField &firstCommand = fieldOf(scriptFields, "firstCommand");
+constexpr const RecordField &commandCount = fieldOf(scriptFields, "commandCount");
+constexpr const RecordField &scriptOptions = fieldOf(scriptFields, "scriptOptions");
+constexpr const RecordField &scriptLayer = fieldOf(scriptFields, "scriptLayer");
+constexpr const RecordField &opcode = fieldOf(scriptCommandFields, "opcode");
+constexpr const RecordField &commandFlags = fieldOf(scriptCommandFields, "commandFlags");
+// Operand fields of A, B and C.
+constexpr const RecordField *immediate[] = {scriptCommandFields.find("immediateA"), scriptCommandFields.find("immediateB"),
+                                            scriptCommandFields.find("immediateC")};
+constexpr const RecordField *address[] = {scriptCommandFields.find("addressA"), scriptCommandFields.find("addressB"),
+                                          scriptCommandFields.find("addressC")};
+constexpr const RecordField *kind[] = {scriptCommandFields.find("kindA"), scriptCommandFields.find("kindB"),
+                                       scriptCommandFields.find("kindC")};
+constexpr const RecordField *bit[] = {scriptCommandFields.find("bitA"), scriptCommandFields.find("bitB"),
+                                      scriptCommandFields.find("bitC")};
 } // namespace F
+
+// The names of the trigger kinds, by code.
+const char *const triggerKindNames[] = {"periodic", "valueChange", "whileTrue", "once", "always", "onBecomingTrue"};
+
+// The names of the opcodes that scripts use in the project JSON.
+struct OpcodeName {
+    const char *name;
+    uint16_t opcode;
+};
+const OpcodeName opcodeNames[] = {
+    {"fill", ScriptOpcode::fill}, {"copy", ScriptOpcode::copy}, {"jump", ScriptOpcode::jump},
+    {"move", ScriptOpcode::move}, {"tone", ScriptOpcode::tone}, {"end", ScriptOpcode::end},
+    {"showLayer", ScriptOpcode::showLayer}, {"setLevel", ScriptOpcode::setLevel}, {"equal", ScriptOpcode::equal},
+    {"less", ScriptOpcode::less}, {"lessEqual", ScriptOpcode::lessEqual}, {"greater", ScriptOpcode::greater},
+    {"greaterEqual", ScriptOpcode::greaterEqual}, {"notEqual", ScriptOpcode::notEqual}, {"not", ScriptOpcode::bitNot},
+    {"add", ScriptOpcode::add}, {"sub", ScriptOpcode::sub}, {"mul", ScriptOpcode::mul}, {"div", ScriptOpcode::div},
+    {"mod", ScriptOpcode::mod}, {"and", ScriptOpcode::bitAnd}, {"or", ScriptOpcode::bitOr},
+    {"xor", ScriptOpcode::bitXor}, {"shiftLeft", ScriptOpcode::shiftLeft}, {"shiftRight", ScriptOpcode::shiftRight},
+    {"logicalOr", ScriptOpcode::logicalOr}, {"logicalAnd", ScriptOpcode::logicalAnd},
+    {"branch", ScriptOpcode::branch}, {"floatToInt", ScriptOpcode::floatToInt},
+    {"intToFloat", ScriptOpcode::intToFloat}, {"background", ScriptOpcode::background},
+    {"store", ScriptOpcode::store}, {"sound", ScriptOpcode::sound}, {"stopSounds", ScriptOpcode::stopSounds},
+};
 // The settings word that the archive header repeats after the model code;
 // it has no name.
 constexpr size_t settingsWord16 = 16;
@@ -160,6 +201,12 @@ private:
     bool compileDatapoints(const QJsonValue &datapoints);
     bool compileDatapointTable(const DatapointMember &table, const QJsonValue &list, const QString &path);
     bool objectConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
+    bool compileScripts(const QJsonValue &scripts);
+    bool compileScript(const QJsonObject &script, const QString &path);
+    bool scriptConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
+    bool compileCommand(const QJsonValue &value, const QString &path);
+    bool commandConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
+    bool commandOperand(Record *record, int k, const QJsonValue &value, const QString &path);
     QByteArray preloadList() const;
 
     const QString fileName;
@@ -175,6 +222,8 @@ private:
     QByteArray objects;
     QByteArray layerRecords;
     QList<ArchiveMember> datapointTables;
+    QByteArray scriptHeaders;
+    QByteArray scriptCommands;
 };
 
 bool Compiler::fail(const QString &path, const QString &what)
@@ -715,6 +764,199 @@ bool Compiler::compileDatapointTable(const DatapointMember &table, const QJsonVa
     return true;
 }
 
+bool Compiler::compileScripts(const QJsonValue &scripts)
+{
+    const QJsonArray array = scripts.toArray();
+    for (int i = 0; i < array.size(); ++i) {
+        const QString path = indexPath(QStringLiteral("scripts"), i);
+        if (!array[i].isObject())
+            return fail(path, QStringLiteral("a script is a JSON object"));
+        if (!compileScript(array[i].toObject(), path))
+            return false;
+    }
+    return true;
+}
+
+// A header by field names and conveniences; its commands follow those of
+// the scripts before it in scriptcmd.dat.
+bool Compiler::compileScript(const QJsonObject &script, const QString &path)
+{
+    const QJsonValue commandList = script.value(QLatin1String("commands"));
+    if (!commandList.isUndefined() && !commandList.isArray())
+        return fail(memberPath(path, QStringLiteral("commands")), QStringLiteral("expects an array of commands"));
+    Record record(scriptRecordSize);
+    record.set(F::firstCommand, uint32_t(size_t(scriptCommands.size()) / scriptCommandSize));
+    record.set(F::commandCount, uint32_t(commandList.toArray().size()));
+    QJsonObject named = script;
+    QStringList conveniences;
+    for (const char *key : {"name", "layer", "trigger", "commands"})
+        conveniences.append(QLatin1String(key));
+    const QJsonValue kindValue = script.value(QLatin1String("triggerKind"));
+    if (kindValue.isString() && !kindValue.toString().startsWith(QLatin1String("0x")))
+        conveniences.append(QStringLiteral("triggerKind"));   // a kind by name
+    for (const QString &key : conveniences)
+        named.remove(key);
+    QStringList otherKeys;
+    if (!setNamedFields(named, path, scriptFields, &record, &otherKeys))
+        return false;
+    if (!otherKeys.isEmpty())
+        return fail(memberPath(path, otherKeys.first()), QStringLiteral("unknown field"));
+    for (const QString &key : conveniences)
+        if (script.contains(key) && !scriptConvenience(&record, key, script.value(key), memberPath(path, key)))
+            return false;
+    const QJsonArray list = commandList.toArray();
+    for (int j = 0; j < list.size(); ++j)
+        if (!compileCommand(list[j], indexPath(memberPath(path, QStringLiteral("commands")), j)))
+            return false;
+    if (!setRawBytes(script, path, &record))
+        return false;
+    scriptHeaders.append(record.bytes);
+    return true;
+}
+
+// `name` (scriptName, up to 31 bytes and a zero), `triggerKind` by name,
+// `layer` (scriptLayer and the layer-bound option), `trigger` (a condition
+// record by object field names; type 14 unless named).
+bool Compiler::scriptConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path)
+{
+    if (key == QLatin1String("name")) {
+        QByteArray bytes;
+        if (!panelText(value, path, &bytes) || !claim(record, F::scriptName, "name", path))
+            return false;
+        if (uint32_t(bytes.size()) >= F::scriptName.size())
+            return fail(path, QStringLiteral("has %1 bytes; a script name has at most %2").arg(bytes.size()).arg(F::scriptName.size() - 1));
+        record->bytes.replace(int(F::scriptName.offset), bytes.size(), bytes);
+        return true;
+    }
+    if (key == QLatin1String("triggerKind")) {
+        const auto *names = std::begin(triggerKindNames);
+        const auto *known = std::find(names, std::end(triggerKindNames), value.toString());
+        if (known == std::end(triggerKindNames))
+            return fail(path, QStringLiteral("\"%1\" is not a trigger kind (periodic, valueChange, whileTrue, once, "
+                                             "always, onBecomingTrue, or a number)").arg(value.toString()));
+        if (!claim(record, F::triggerKind, "triggerKind", path))
+            return false;
+        record->set(F::triggerKind, uint32_t(known - names));
+        return true;
+    }
+    if (key == QLatin1String("layer")) {
+        uint32_t layer = 0;
+        if (!claim(record, F::scriptLayer, "layer", path) || !scalar(value, path, F::scriptLayer, &layer))
+            return false;
+        record->set(F::scriptLayer, layer);
+        record->set(F::scriptOptions, record->get(F::scriptOptions) | ScriptOption::layerBound);
+        return true;
+    }
+    if (key == QLatin1String("trigger")) {
+        if (!value.isObject())
+            return fail(path, QStringLiteral("a trigger is a condition record as a JSON object"));
+        Record trigger(objectRecordSize);
+        trigger.set(F::type, ObjectType::condition);
+        QStringList otherKeys;
+        if (!setNamedFields(value.toObject(), path, objectFields, &trigger, &otherKeys)
+            || !setRawBytes(value.toObject(), path, &trigger))
+            return false;
+        if (!otherKeys.isEmpty())
+            return fail(memberPath(path, otherKeys.first()), QStringLiteral("unknown field"));
+        record->bytes.replace(int(ScriptOffset::trigger), int(objectRecordSize), trigger.bytes);
+        return true;
+    }
+    return true;   // commands: compiled by the caller
+}
+
+bool Compiler::compileCommand(const QJsonValue &value, const QString &path)
+{
+    if (!value.isObject())
+        return fail(path, QStringLiteral("a command is a JSON object"));
+    const QJsonObject command = value.toObject();
+    Record record(scriptCommandSize);
+    QStringList otherKeys;
+    if (!setNamedFields(command, path, scriptCommandFields, &record, &otherKeys))
+        return false;
+    for (const QString &key : otherKeys)
+        if (!commandConvenience(&record, key, command.value(key), memberPath(path, key)))
+            return false;
+    if (!setRawBytes(command, path, &record))
+        return false;
+    scriptCommands.append(record.bytes);
+    return true;
+}
+
+// `op` (an opcode by name), `signed` and `float` (commandFlags bits 6 and
+// 7), and the operands `a`, `b`, `c`.
+bool Compiler::commandConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path)
+{
+    if (key == QLatin1String("op")) {
+        const auto known = std::find_if(std::begin(opcodeNames), std::end(opcodeNames),
+                                        [&](const OpcodeName &op) { return value.toString() == QLatin1String(op.name); });
+        if (!value.isString() || known == std::end(opcodeNames))
+            return fail(path, QStringLiteral("\"%1\" is not an opcode name").arg(value.toString()));
+        if (!claim(record, F::opcode, "op", path))
+            return false;
+        record->set(F::opcode, known->opcode);
+        return true;
+    }
+    if (key == QLatin1String("signed") || key == QLatin1String("float")) {
+        if (!value.isBool())
+            return fail(path, QStringLiteral("expects true or false"));
+        if (record->owners[F::commandFlags.offset] == F::commandFlags.name)
+            return fail(path, QStringLiteral("sets the same bytes as \"commandFlags\""));
+        const uint32_t bit = key == QLatin1String("signed") ? CommandFlag::signedArithmetic : CommandFlag::floatArithmetic;
+        if (value.toBool())
+            record->set(F::commandFlags, record->get(F::commandFlags) | bit);
+        return true;
+    }
+    const int k = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}.indexOf(key);
+    if (k < 0)
+        return fail(path, QStringLiteral("unknown field"));
+    return commandOperand(record, k, value, path);
+}
+
+// One operand: {"register": N}, {"constant": V}, {"address": A, "type": T,
+// "bit": B}, {"indirect": A, "type": T} or {"text": A}.
+bool Compiler::commandOperand(Record *record, int k, const QJsonValue &value, const QString &path)
+{
+    const QJsonObject operand = value.toObject();
+    const QStringList forms = {QStringLiteral("register"), QStringLiteral("constant"), QStringLiteral("address"),
+                               QStringLiteral("indirect"), QStringLiteral("text")};
+    QString form;
+    for (const QString &name : forms)
+        if (operand.contains(name))
+            form = form.isEmpty() ? name : QStringLiteral("twice");
+    if (!value.isObject() || form.isEmpty() || form == QLatin1String("twice"))
+        return fail(path, QStringLiteral("an operand has one of register, constant, address, indirect, text"));
+    const bool typed = form == QLatin1String("address") || form == QLatin1String("indirect");
+    QStringList allowed = {form};
+    if (typed)
+        allowed << QStringLiteral("type") << QStringLiteral("bit");
+    if (!allowedKeys(operand, path, allowed))
+        return false;
+    uint32_t kind = form == QLatin1String("register") ? OperandKind::registerNumber
+                  : form == QLatin1String("constant") ? OperandKind::immediate
+                  : form == QLatin1String("text")     ? OperandKind::text : 0;
+    uint32_t type = 0;
+    if (typed && !number(operand.value(QLatin1String("type")), memberPath(path, QStringLiteral("type")), 2, &type))
+        return false;
+    if (type >= OperandKind::indirect)
+        return fail(memberPath(path, QStringLiteral("type")), QStringLiteral("a type code is below 0x8000"));
+    kind |= form == QLatin1String("indirect") ? OperandKind::indirect | type : type;
+    const RecordField &target = form == QLatin1String("constant") ? *F::immediate[k] : *F::address[k];
+    uint32_t n = 0;
+    if (!claim(record, *F::kind[k], "operand", path) || !claim(record, target, "operand", path)
+        || !number(operand.value(form), memberPath(path, form), target.width, &n))
+        return false;
+    record->set(*F::kind[k], kind);
+    record->set(target, n);
+    if (operand.contains(QLatin1String("bit"))) {
+        uint32_t bitNumber = 0;
+        if (!claim(record, *F::bit[k], "operand", path)
+            || !number(operand.value(QLatin1String("bit")), memberPath(path, QStringLiteral("bit")), 1, &bitNumber))
+            return false;
+        record->set(*F::bit[k], bitNumber);
+    }
+    return true;
+}
+
 // Three counts (fonts, pictures, sounds), then the names, each ended by a zero byte.
 QByteArray Compiler::preloadList() const
 {
@@ -744,7 +986,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     const QJsonObject top = document.object();
     const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                                   QStringLiteral("backgrounds"), QStringLiteral("layers"),
-                                  QStringLiteral("datapoints"), QStringLiteral("sounds")};
+                                  QStringLiteral("datapoints"), QStringLiteral("sounds"), QStringLiteral("scripts")};
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (!sections.contains(it.key()))
             return fail(it.key(), QStringLiteral("unknown section"));
@@ -756,7 +998,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         return fail(QStringLiteral("settings"), QStringLiteral("missing; a project needs at least the panel size"));
 
     const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
-    for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat"})
+    for (const char *name :
+         {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat", "scriptcmd.dat"})
         usedNames.insert(QLatin1String(name));
     for (const DatapointMember &table : datapointMembers)
         usedNames.insert(QLatin1String(table.memberName));
@@ -779,7 +1022,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         return false;
     if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
         || !compileLayers(top.value(QLatin1String("layers")))
-        || !compileDatapoints(top.value(QLatin1String("datapoints"))))
+        || !compileDatapoints(top.value(QLatin1String("datapoints")))
+        || !compileScripts(top.value(QLatin1String("scripts"))))
         return false;
 
     project->header = {settings.get(F::panelWidth), settings.get(F::panelHeight), settings.get(F::modelCode),
@@ -791,6 +1035,9 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
                      << ArchiveMember{QStringLiteral("objects.dat"), BlockCodec::packBlock(objects)}
                      << ArchiveMember{QStringLiteral("layers.dat"), layerRecords};
     project->members << datapointTables;
+    if (top.contains(QLatin1String("scripts")))
+        project->members << ArchiveMember{QStringLiteral("script.dat"), BlockCodec::packBlock(scriptHeaders)}
+                         << ArchiveMember{QStringLiteral("scriptcmd.dat"), BlockCodec::packBlock(scriptCommands)};
     return true;
 }
 

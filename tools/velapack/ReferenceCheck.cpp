@@ -1,4 +1,5 @@
 #include "ReferenceCheck.h"
+#include "ScriptCheck.h"
 
 #include "audio/AudioDecoder.h"
 #include "audio/SoundClass.h"
@@ -195,6 +196,7 @@ QStringList skippedReferences(const ProjectArchive &archive)
     }
     checkDatapoints(archive, &problems);
     checkSounds(archive, &problems);
+    checkScripts(archive, &problems);
     return problems;
 }
 

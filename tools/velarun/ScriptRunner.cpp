@@ -31,7 +31,10 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[2] = {{"sounds", vela::TraceKind::sounds}, {"marks", vela::TraceKind::marks}};
+const TraceKindName traceKindNames[4] = {{"sounds", vela::TraceKind::sounds},
+                                         {"marks", vela::TraceKind::marks},
+                                         {"layers", vela::TraceKind::layers},
+                                         {"scripts", vela::TraceKind::scripts}};
 
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {

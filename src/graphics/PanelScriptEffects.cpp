@@ -1,0 +1,43 @@
+#include "graphics/PanelScriptEffects.h"
+
+#include "data/ScriptEngine.h"
+
+namespace vela {
+
+void PanelScriptEffects::playTone(uint32_t frequencyHz, uint32_t durationMs)
+{
+    if (context.sound)
+        context.sound->playTone(frequencyHz, durationMs);
+}
+
+void PanelScriptEffects::playProjectSound(uint32_t slot)
+{
+    if (context.sound)
+        context.sound->playProjectSound(int32_t(slot));
+}
+
+void PanelScriptEffects::playMemberSound(const std::string &name)
+{
+    if (!context.sound)
+        return;
+    const MemberView member = context.archive.findMember(QString::fromStdString(name));
+    if (member.found())
+        context.sound->playOnDemand(reinterpret_cast<const char *>(member.data), int64_t(member.size));
+}
+
+void PanelScriptEffects::stopAllSounds()
+{
+    if (context.sound)
+        context.sound->stopAllSounds();
+}
+
+int32_t PanelScriptEffects::selectBackground(uint8_t number)
+{
+    context.settings.setU32(SettingsOffset::backgroundNumber, number);
+    loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
+    if (renderer.popupShown())
+        return 0;
+    return int32_t(ScriptEngine::layerRequest + uint32_t(context.currentLayer));
+}
+
+} // namespace vela

@@ -1,0 +1,28 @@
+// The script engine's effects on the panel: sounds through the mixer (none
+// when the context has no mixer) and background changes through the
+// context's settings and background picture.
+#pragma once
+
+#include "data/ScriptEffects.h"
+#include "graphics/PanelContext.h"
+#include "graphics/Renderer.h"
+
+namespace vela {
+
+class PanelScriptEffects : public ScriptEffects {
+public:
+    // `renderer` tells whether a pop-up layer is shown.
+    PanelScriptEffects(PanelContext &context, const Renderer &renderer) : context(context), renderer(renderer) {}
+
+    void playTone(uint32_t frequencyHz, uint32_t durationMs) override;
+    void playProjectSound(uint32_t slot) override;
+    void playMemberSound(const std::string &name) override;
+    void stopAllSounds() override;
+    int32_t selectBackground(uint8_t number) override;
+
+private:
+    PanelContext &context;
+    const Renderer &renderer;
+};
+
+} // namespace vela

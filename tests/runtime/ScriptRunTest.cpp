@@ -1,0 +1,107 @@
+// Scripts in the running panel: the redraw task runs the scripts that a
+// full draw queued, and a script's layer request changes the screen.
+#include "PanelFixture.h"
+#include "package/BlockCodec.h"
+#include "package/ScriptRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EventTrace : PanelTrace {
+    void traceEvent(TraceKind kind, const std::string &event) override
+    {
+        if (kind == TraceKind::layers || kind == TraceKind::scripts)
+            events.push_back(event);
+    }
+    std::vector<std::string> events;
+};
+
+QByteArray bytesOf(const std::vector<uint8_t> &bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+}
+
+// A command on registers, constants and 32-bit words of the system block.
+std::vector<uint8_t> command(uint16_t opcode, uint16_t kindA, uint16_t addressA, uint16_t kindB, uint32_t b)
+{
+    std::vector<uint8_t> bytes(scriptCommandSize, 0);
+    const ScriptCommand c(bytes.data());
+    c.setOpcode(opcode);
+    c.setKindA(kindA);
+    c.setAddressA(addressA);
+    c.setImmediateA(addressA);   // the layer of showLayer
+    c.setKindB(kindB);
+    c.setAddressB(uint16_t(b));
+    c.setImmediateB(b);
+    return bytes;
+}
+
+class ScriptRunTest : public PanelFixture {};
+
+// Layer 0's script counts into word 200 and asks for layer 1 once the count
+// reaches 3; layer 1's script counts its own runs into word 204.
+TEST_F(ScriptRunTest, LayerScriptChangesAValueAndTheScreen)
+{
+    std::vector<uint8_t> layers(2 * layerRecordSize, 0);
+    for (uint32_t k = 0; k < 2; ++k)
+        LayerRecord(layers.data() + k * layerRecordSize).setLayerFlags(LayerFlag::clearFrame);
+
+    const uint16_t word = ValueType::unsigned32;
+    const uint16_t reg = OperandKind::registerNumber;
+    const uint16_t constant = OperandKind::immediate;
+    std::vector<std::vector<uint8_t>> commands = {
+        command(ScriptOpcode::move, reg, 1, word, 200),         // R1 = word 200
+        command(ScriptOpcode::add, reg, 1, constant, 1),        // R1 += 1
+        command(ScriptOpcode::move, word, 200, reg, 1),         // word 200 = R1
+        command(ScriptOpcode::less, reg, 1, constant, 3),       // R2 = R1 < 3
+        command(ScriptOpcode::branch, 0, 0, reg, 2),            // R2: on to the end
+        command(ScriptOpcode::showLayer, 0, 1, 0, 0),
+        command(ScriptOpcode::move, reg, 3, word, 204),         // layer 1's script
+        command(ScriptOpcode::add, reg, 3, constant, 1),
+        command(ScriptOpcode::move, word, 204, reg, 3),
+    };
+    ScriptCommand(commands[3].data()).setAddressC(2);           // RC of the comparison
+    ScriptCommand(commands[4].data()).setJumpDistance(1);       // skip showLayer while R2 is set
+    std::vector<uint8_t> scriptCommands;
+    for (const auto &c : commands)
+        scriptCommands.insert(scriptCommands.end(), c.begin(), c.end());
+
+    std::vector<uint8_t> headers(2 * scriptRecordSize, 0);
+    const uint32_t runs[2][2] = {{0, 6}, {6, 3}};   // first command, count
+    for (uint32_t k = 0; k < 2; ++k) {
+        const ScriptRecord script(headers.data() + k * scriptRecordSize);
+        script.setTriggerKind(TriggerKind::always);
+        script.setScriptOptions(ScriptOption::layerBound);
+        script.setScriptLayer(uint16_t(k));
+        script.setFirstCommand(runs[k][0]);
+        script.setCommandCount(runs[k][1]);
+    }
+
+    auto panel = make({{"settings.dat", settingsMember()},
+                       {"layers.dat", bytesOf(layers)},
+                       {"objects.dat", BlockCodec::packBlock(QByteArray())},
+                       {"script.dat", BlockCodec::packBlock(bytesOf(headers))},
+                       {"scriptcmd.dat", BlockCodec::packBlock(bytesOf(scriptCommands))}});
+    EventTrace trace;
+    panel->project->setTrace(&trace);
+    ASSERT_TRUE(panel->start());
+    panel->advance(1500);   // ten redraw passes
+
+    const PanelContext &context = panel->project->context();
+    EXPECT_EQ(context.currentLayer, 1);
+    EXPECT_EQ(context.systemBlock.u32(200), 3u);
+    const std::vector<std::string> start = {"layer 0", "script 0 0", "script 0 0", "script 0 268435457", "layer 1"};
+    ASSERT_GE(trace.events.size(), start.size() + 2);
+    EXPECT_EQ(std::vector<std::string>(trace.events.begin(), trace.events.begin() + 5), start);
+    // From then on only layer 1's script runs, once per pass.
+    const size_t layerOneRuns = trace.events.size() - start.size();
+    for (size_t k = start.size(); k < trace.events.size(); ++k)
+        EXPECT_EQ(trace.events[k], "script 1 0");
+    EXPECT_EQ(context.systemBlock.u32(204), layerOneRuns);
+}
+
+} // namespace
