@@ -2,8 +2,10 @@
 // the screen actions) leaves to the delayed-action task, which counts each
 // entry down once per run and fires it at 0. The touch task registers
 // entries by key; the renderer re-arms them when a screen resets the touch.
-// Objects are named by their index in objectTable; whoever runs them bounds
-// the index again through ScreenTables.
+// A button's entry names its action objects by their index in objectTable;
+// an event trigger's entry names the action slots 0, 1, ... of its event
+// record (templateIndex) in eventTable. Whoever runs them bounds the indices
+// again.
 #pragma once
 
 #include <array>
@@ -11,6 +13,12 @@
 #include <cstdint>
 
 namespace vela {
+
+// Where an entry's actions are.
+enum class ActionSource : uint8_t {
+    objects,   // indices into objectTable (buttons)
+    event,     // action slots of event record templateIndex (event triggers)
+};
 
 struct DelayedAction {
     static constexpr size_t maxActions = 32;
@@ -21,6 +29,7 @@ struct DelayedAction {
     uint32_t key = 0;              // release id * 65536 + press id of the registering button
     int32_t templateIndex = 0;     // entries of event triggers
     uint32_t owner = noOwner;      // entries of event triggers: the object showing the countdown
+    ActionSource source = ActionSource::objects;
     std::array<uint32_t, maxActions> actions{};
 };
 
@@ -32,6 +41,9 @@ public:
     // grow), else the next free one, reset. Null when the table is full: the
     // registration is then dropped rather than written past the table.
     DelayedAction *registerKey(uint32_t key);
+    // The same for an event trigger: the entry of event record
+    // `templateIndex`, looked for among the event triggers' entries only.
+    DelayedAction *registerEvent(int32_t templateIndex);
     size_t count() const { return used; }
     DelayedAction &entry(size_t index) { return entries[index]; }
     const DelayedAction &entry(size_t index) const { return entries[index]; }
@@ -39,6 +51,9 @@ public:
     void clear();
 
 private:
+    template <typename Matches>
+    DelayedAction *findOrAppend(Matches matches);
+
     std::array<DelayedAction, capacity> entries{};
     size_t used = 0;
 };

@@ -94,6 +94,7 @@ struct PanelContext {
     QByteArray scriptCommands;
     QByteArray alarmTable;
     int32_t alarmCount = 0;          // whole records in alarmTable
+    QByteArray eventTable;           // "events.dat": event records (EventRecords.h)
 
     // Filled by buttons and event triggers, fired by the delayed-action task.
     DelayedActions delayedActions;

@@ -3,6 +3,7 @@
 #include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
+#include "package/EventRecords.h"
 #include "package/ScriptRecords.h"
 
 
@@ -134,6 +135,17 @@ void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_
     }
 }
 
+// The object type of an entry's first action; 0 when it does not exist.
+uint8_t Renderer::firstActionType(const DelayedAction &entry)
+{
+    if (entry.source == ActionSource::event) {
+        const std::optional<EventRecord> event = eventAt(context.eventTable, uint32_t(entry.templateIndex));
+        return event && event->actions() > 0 ? event->action(0).type() : 0;
+    }
+    const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
+    return first ? first->type() : 0;
+}
+
 // The touch bits were just cleared: entries whose first action is a touch
 // action fire on the next run of the delayed-action task instead of waiting.
 void Renderer::rearmDelayedTouchActions()
@@ -143,8 +155,7 @@ void Renderer::rearmDelayedTouchActions()
         DelayedAction &entry = table.entry(k);
         if (entry.actionCount == 0)
             break;
-        const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
-        if (first && first->type() == ObjectType::touchAction)
+        if (firstActionType(entry) == ObjectType::touchAction)
             entry.countdown = 1;
     }
 }

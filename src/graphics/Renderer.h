@@ -39,6 +39,7 @@ private:
     };
     void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
     void rearmDelayedTouchActions();
+    uint8_t firstActionType(const DelayedAction &entry);
     bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
     void clearFrame(const LayerRecord &layer);
     void centrePopup(const LayerRecord &layer);

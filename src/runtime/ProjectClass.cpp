@@ -99,6 +99,7 @@ void ProjectClass::start()
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
+    panel.eventTable = readPackedMember(QStringLiteral("events.dat"));
     drawProgress(progressX, progressY, "Created Schedules                   ");
     drawProgress(progressX, progressY, "Created Samplings                    ");
 

@@ -2,6 +2,7 @@
 
 #include "data/ValueOperation.h"
 #include "graphics/PanelPicture.h"
+#include "package/EventRecords.h"
 
 #include <cstring>
 #include <optional>
@@ -20,7 +21,12 @@ constexpr uint8_t key = 2;
 namespace EditorStyle {
 constexpr uint8_t schedule = 0;
 constexpr uint8_t calendar = 16;
+constexpr uint8_t eventTrigger = 32;
 } // namespace EditorStyle
+
+constexpr uint32_t noEvent = 0xFFFFFFFF;            // textOffset and pictureRef of an event trigger
+constexpr uint32_t showsCountdown = 0x01;          // event trigger flag: its own value shows the countdown
+constexpr uint8_t valueOperationStyle = 1;         // event actions that compute
 
 constexpr uint32_t objectFlagReplace = 0x20;      // the opening object asks to replace on the first digit
 constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
@@ -185,11 +191,13 @@ void ScreenActions::preparePinChange(LayerRecord screen, ObjectRecord area, uint
     area.setCurveCount(0);
 }
 
-void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &)
+void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
 {
     click();
     const ScreenTables tables = context.screenTables();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
+    if (object && object->style() == EditorStyle::eventTrigger)
+        return triggerEvent(*object, objectIndex, batch);
     if (!object || (object->style() != EditorStyle::schedule && object->style() != EditorStyle::calendar))
         return;
     const std::optional<LayerRecord> screen = tables.layer(object->linkLayer());
@@ -203,6 +211,36 @@ void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &)
     screen->setDialogParam(0);
     screen->setDialogOptions(object->flags());
     renderer.drawLayer(object->linkLayer(), DrawMode::full);
+}
+
+// An event trigger leaves event `textOffset` to the delayed-action task,
+// counting down from colour2, and performs event `pictureRef` at once. An
+// event index past eventTable registers or performs nothing.
+void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, SendBatch &batch)
+{
+    const std::optional<EventRecord> delayed =
+        trigger.textOffset() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.textOffset());
+    DelayedAction *entry = delayed ? context.delayedActions.registerEvent(int32_t(trigger.textOffset())) : nullptr;
+    if (entry) {
+        entry->actionCount = int32_t(delayed->actions());
+        entry->countdown = int32_t(trigger.colour2());
+        for (uint32_t j = 0; j < delayed->actions(); ++j)
+            entry->actions[j] = j;
+        if (trigger.flags() & showsCountdown) {
+            entry->owner = triggerIndex;
+            trigger.setOperand(trigger.colour2());
+            applyValueOperation(context.systemBlock, ConstObjectRecord(trigger.data()));
+        }
+    }
+    const std::optional<EventRecord> now =
+        trigger.pictureRef() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.pictureRef());
+    for (uint32_t j = 0; now && j < now->actions(); ++j) {
+        const ObjectRecord action = now->action(j);
+        if (action.type() != ObjectType::eventAction || action.style() != valueOperationStyle)
+            continue;
+        applyValueOperation(context.systemBlock, ConstObjectRecord(action.data()));
+        markLink(action.datapointLink(), batch);
+    }
 }
 
 void ScreenActions::pressKey(uint16_t key, SendBatch &batch)

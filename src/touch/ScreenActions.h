@@ -60,6 +60,7 @@ public:
 private:
     enum class AfterCommit { close, stayOpen };
 
+    void triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, SendBatch &batch);
     void preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex);
     // A key of the current screen's edit context.
     void pressKey(uint16_t key, SendBatch &batch);

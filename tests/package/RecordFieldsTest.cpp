@@ -1,6 +1,7 @@
 // The field tables against the accessors they generate, and the script
 // header and settings accessors at the offsets the formats fix.
 #include "package/DatapointRecords.h"
+#include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -117,6 +118,7 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
           {"compareValue", "holdDelay"}, {"operand", "step"}, {"operand", "holdCount"}, {"operand", "holdDelay"},
           {"step", "holdCount"}, {"step", "holdDelay"}, {"textOffset", "sound"}}},
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
+        {"event", &eventFields, {}},
         {"script command", &scriptCommandFields, {{"addressC", "jumpDistance"}, {"kindC", "elseDistance"}}},
         {"raw datapoint", &rawDatapointFields, {}},
         {"LON datapoint", &lonDatapointFields, {}},

@@ -26,3 +26,18 @@ TEST(DelayedActionsTest, RegistrationReusesItsKeyAndIgnoresAFullTable)
     EXPECT_EQ(table.entry(0).key, 0u);
     EXPECT_EQ(table.entry(0).owner, DelayedAction::noOwner);
 }
+
+TEST(DelayedActionsTest, ButtonsAndEventTriggersFindOnlyTheirOwnEntries)
+{
+    DelayedActions table;
+    DelayedAction *button = table.registerKey(0);          // key 0 and template 0 look alike
+    DelayedAction *event = table.registerEvent(0);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(event, nullptr);
+    EXPECT_NE(button, event);
+    EXPECT_EQ(event->source, ActionSource::event);
+    EXPECT_EQ(table.registerEvent(0), event);
+    EXPECT_EQ(table.registerKey(0), button);
+    EXPECT_NE(table.registerEvent(3), event);
+    EXPECT_EQ(table.count(), 3u);
+}

@@ -6,10 +6,12 @@
 
 #include "data/ValueOperation.h"
 #include "package/BlockCodec.h"
+#include "package/EventRecords.h"
 #include "touch/ScreenActions.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -506,6 +508,74 @@ TEST_F(ScreenActionsTest, ClosingAPopupRestoresTheSavedStateOfTheScreenBehind)
     press(KeyCode::back);
     EXPECT_EQ(context->currentLayer, start);
     EXPECT_EQ(popup.returnLayer(), start);
+}
+
+// An event record with value operations (assign a constant) as its actions:
+// {address, value, link} each; a style of 0 is an action that shows a layer.
+void setEvent(QByteArray &table, uint32_t index, std::vector<std::array<uint32_t, 4>> actions)
+{
+    const EventRecord event = *eventAt(table, index);
+    event.data()[EventOffset::actionCount] = uint8_t(actions.size());
+    for (uint32_t j = 0; j < actions.size(); ++j) {
+        const ObjectRecord action = event.action(j);
+        action.setType(ObjectType::eventAction);
+        action.setStyle(uint8_t(actions[j][3]));
+        action.setFlags(0x10000);
+        action.setValueAddress(actions[j][0]);
+        action.setValueType(6);
+        action.setOperand(actions[j][1]);
+        action.setDatapointLink(actions[j][2]);
+    }
+}
+
+TEST_F(ScreenActionsTest, AnEventTriggerLeavesOneEventToTheDelayedActionsAndPerformsAnother)
+{
+    context->eventTable = QByteArray(int(3 * eventRecordSize), '\0');
+    setEvent(context->eventTable, 1, {{500, 1, 0, 1}, {504, 2, 0, 1}});
+    setEvent(context->eventTable, 2, {{512, 7, link, 1}, {516, 9, 0, 0}});
+    const ObjectRecord trigger = object(5);
+    trigger.setType(ObjectType::touchList);
+    trigger.setStyle(32);
+    trigger.setTextOffset(1);       // left to the delayed actions
+    trigger.setPictureRef(2);       // performed at once
+    trigger.setColour2(40);         // the countdown
+    trigger.setFlags(0x10001);      // bit 0: its own value shows the countdown
+    trigger.setValueAddress(520);
+    trigger.setValueType(6);
+
+    for (int k = 0; k < 2; ++k)     // a second trigger reuses the entry
+        actions->openEditor(5, batch);
+
+    ASSERT_EQ(context->delayedActions.count(), 1u);
+    const DelayedAction &entry = context->delayedActions.entry(0);
+    EXPECT_EQ(entry.source, ActionSource::event);
+    EXPECT_EQ(entry.templateIndex, 1);
+    EXPECT_EQ(entry.actionCount, 2);
+    EXPECT_EQ(entry.countdown, 40);
+    EXPECT_EQ(entry.owner, 5u);
+    EXPECT_EQ(block().u32(520), 40u);                      // the countdown shown
+    EXPECT_EQ(block().u32(500), 0u);                       // the delayed event has not run
+    EXPECT_EQ(block().u32(512), 7u);                       // the other one has
+    EXPECT_EQ(block().u32(516), 0u);                       // ... but only its value operations
+    EXPECT_EQ(marked(), std::vector<uint32_t>{linkedRecord});
+    EXPECT_EQ(sounds.events, (std::vector<std::string>{"sound -1", "sound -1"}));
+}
+
+TEST_F(ScreenActionsTest, AnEventTriggerNamingNoEventOrOnePastTheTableDoesNothing)
+{
+    context->eventTable = QByteArray(int(eventRecordSize), '\0');
+    setEvent(context->eventTable, 0, {{500, 1, link, 1}});
+    const ObjectRecord trigger = object(5);
+    trigger.setType(ObjectType::touchList);
+    trigger.setStyle(32);
+    for (const uint32_t index : {0xFFFFFFFFu, 1u, 0x80000000u}) {
+        trigger.setTextOffset(index);
+        trigger.setPictureRef(index);
+        actions->openEditor(5, batch);
+    }
+    EXPECT_EQ(context->delayedActions.count(), 0u);
+    EXPECT_EQ(block().u32(500), 0u);
+    EXPECT_TRUE(marked().empty());
 }
 
 } // namespace

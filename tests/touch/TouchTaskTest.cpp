@@ -2,6 +2,7 @@
 // scripted touches in panel pixels and panel time moved in 10 ms steps.
 #include "PanelRun.h"
 #include "package/BlockCodec.h"
+#include "package/EventRecords.h"
 #include "touch/TouchTask.h"
 
 #include <QtEndian>
@@ -426,6 +427,32 @@ TEST_F(TouchTaskTest, ResetScreenRearmsDelayedTouchActions)
     EXPECT_EQ(table.entry(3).countdown, 9);   // after the end of the walk
     EXPECT_FALSE(bitOf(SystemAddress::pressedBits, 5));
     EXPECT_TRUE(touch().touchReset);
+}
+
+// Event triggers' entries are re-armed by the first action of their event.
+TEST_F(TouchTaskTest, ResetScreenRearmsEventEntriesByTheirEventsFirstAction)
+{
+    Screens screens;
+    screens.layer(0, 0);
+    screens.layer(0, 0, LayerFlag::clearFrame | LayerFlag::resetTouch);
+    start(screens);
+    QByteArray &events = context().eventTable;
+    events = QByteArray(int(2 * eventRecordSize), '\0');
+    const uint8_t firstActions[] = {ObjectType::touchAction, ObjectType::eventAction};
+    for (uint32_t e = 0; e < 2; ++e) {
+        eventAt(events, e)->data()[EventOffset::actionCount] = 1;
+        eventAt(events, e)->action(0).setType(firstActions[e]);
+    }
+    DelayedActions &table = context().delayedActions;
+    for (int32_t e : {0, 1, 5}) {   // event 5 is past the table
+        DelayedAction *entry = table.registerEvent(e);
+        entry->countdown = 9;
+        entry->actionCount = 1;
+    }
+    panel->project->renderer().drawLayer(1, DrawMode::full);
+    EXPECT_EQ(table.entry(0).countdown, 1);
+    EXPECT_EQ(table.entry(1).countdown, 9);
+    EXPECT_EQ(table.entry(2).countdown, 9);
 }
 
 // The dispatch table on its own, with a recorder for the objects handed on.
