@@ -419,8 +419,7 @@ void TouchTask::trendKey(ObjectRecord object)
     SystemBlock &block = context.systemBlock;
     const uint32_t zoomAt = SystemAddress::trendZoom + view, offsetAt = SystemAddress::trendOffset + 4 * view;
     const uint32_t drawnAt = SystemAddress::trendDrawnOffset + 4 * view;
-    const uint32_t cursorBits = block.u32(SystemAddress::trendCursorBits);
-    const bool cursor = cursorBits & (1u << view);
+    const bool cursor = block.u32(SystemAddress::trendCursorBits) & (1u << view);
     const uint8_t zoom = block.u8(zoomAt);
     const uint32_t page = zoom < 32 ? 1u << zoom : 0;   // 2^zoom in 32 bits
     switch (object.keyCode()) {
@@ -432,35 +431,49 @@ void TouchTask::trendKey(ObjectRecord object)
         break;
     case trendZoomIn:
         block.setU8(zoomAt, uint8_t(zoom + 1));
-        if (!cursor)
-            block.setU32(offsetAt, block.u32(offsetAt) >> 1), block.setU32(drawnAt, block.u32(drawnAt) >> 1);
+        if (!cursor) {
+            block.setU32(offsetAt, block.u32(offsetAt) >> 1);
+            block.setU32(drawnAt, block.u32(drawnAt) >> 1);
+        }
         break;
     case trendZoomOut:
         block.setU8(zoomAt, uint8_t(zoom - 1));
-        if (!cursor)
-            block.setU32(offsetAt, block.u32(offsetAt) << 1), block.setU32(drawnAt, block.u32(drawnAt) << 1);
-        break;
-    case trendCursor: {
-        const uint32_t savedOffsetAt = SystemAddress::trendSavedOffset + 4 * view;
-        const uint32_t savedDrawnAt = SystemAddress::trendSavedDrawn + 4 * view;
-        if (cursor) {
-            block.setU32(offsetAt, block.u32(savedOffsetAt));
-            block.setU32(drawnAt, block.u32(savedDrawnAt));
-        } else {
-            block.setU32(savedOffsetAt, block.u32(offsetAt));
-            block.setU32(savedDrawnAt, block.u32(drawnAt));
-            block.setU32(drawnAt, uint32_t(object.x2()) - uint32_t(object.x1()) - 2);
-            block.setU32(offsetAt, uint32_t(touch.samplePoint().x()) - uint32_t(object.x1()));
+        if (!cursor) {
+            block.setU32(offsetAt, block.u32(offsetAt) << 1);
+            block.setU32(drawnAt, block.u32(drawnAt) << 1);
         }
-        block.setU32(SystemAddress::trendCursorBits, cursorBits ^ (1u << view));
         break;
-    }
+    case trendCursor:
+        toggleTrendCursor(object, view);
+        break;
     default:
         return;
     }
     // The view is drawn again on the next pass of the redraw queue once the
     // renderer keeps a periodic entry per trend view (clearing its byte 1);
     // until trend views are drawn there is no such entry to clear.
+}
+
+// Showing the cursor saves the view's offset words and puts the cursor under
+// the finger; hiding it restores them.
+void TouchTask::toggleTrendCursor(ObjectRecord object, uint32_t view)
+{
+    SystemBlock &block = context.systemBlock;
+    const uint32_t offsetAt = SystemAddress::trendOffset + 4 * view;
+    const uint32_t drawnAt = SystemAddress::trendDrawnOffset + 4 * view;
+    const uint32_t savedOffsetAt = SystemAddress::trendSavedOffset + 4 * view;
+    const uint32_t savedDrawnAt = SystemAddress::trendSavedDrawn + 4 * view;
+    const uint32_t cursorBits = block.u32(SystemAddress::trendCursorBits);
+    if (cursorBits & (1u << view)) {
+        block.setU32(offsetAt, block.u32(savedOffsetAt));
+        block.setU32(drawnAt, block.u32(savedDrawnAt));
+    } else {
+        block.setU32(savedOffsetAt, block.u32(offsetAt));
+        block.setU32(savedDrawnAt, block.u32(drawnAt));
+        block.setU32(drawnAt, uint32_t(object.x2()) - uint32_t(object.x1()) - 2);
+        block.setU32(offsetAt, uint32_t(touch.samplePoint().x()) - uint32_t(object.x1()));
+    }
+    block.setU32(SystemAddress::trendCursorBits, cursorBits ^ (1u << view));
 }
 
 void TouchTask::notifyDatapointLink(uint32_t link)

@@ -49,6 +49,7 @@ private:
     uint32_t sliderRaw(ObjectRecord object) const;
     void storeSliderValue(ObjectRecord object, uint32_t raw);
     void trendKey(ObjectRecord object);
+    void toggleTrendCursor(ObjectRecord object, uint32_t view);
     void registerDelayedAction(uint32_t index, ObjectRecord object);
     void notifyDatapointLink(uint32_t link);
     void click(int32_t sound);
