@@ -4,6 +4,7 @@
 #include "data/SystemBlock.h"
 #include "package/BlockCodec.h"
 #include "package/DatapointRecords.h"
+#include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ScreenRecords.h"
@@ -29,6 +30,7 @@ const std::vector<RecordMember> &recordMembers()
             {"layers.dat", false, &layerFields},
             {"objects.dat", true, &objectFields},
             {"script.dat", true, &scriptFields},
+            {"events.dat", true, &eventFields},
         };
         for (const DatapointMember &datapoints : datapointMembers)
             list.push_back({datapoints.memberName, true, datapoints.fields});
