@@ -69,7 +69,7 @@ bool isPicture(uint8_t type)
     return type == ObjectType::picture || type == ObjectType::picture27;
 }
 
-// A packed screen member: its content, and a problem when it is there but
+// A packed member: its content, and a problem when it is there but
 // does not unpack (the player then runs with an empty table).
 QByteArray packedMember(const ProjectArchive &archive, const char *name, QStringList *problems)
 {
@@ -196,7 +196,8 @@ QStringList skippedReferences(const ProjectArchive &archive)
     }
     checkDatapoints(archive, &problems);
     checkSounds(archive, &problems);
-    checkScripts(archive, &problems);
+    const QByteArray scriptHeaders = packedMember(archive, "script.dat", &problems);
+    checkScripts(scriptHeaders, packedMember(archive, "scriptcmd.dat", &problems), &problems);
     return problems;
 }
 

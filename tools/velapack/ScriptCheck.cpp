@@ -1,23 +1,12 @@
 #include "ScriptCheck.h"
 
 #include "data/ScriptEngine.h"
-#include "package/ProjectArchive.h"
 #include "package/ScriptRecords.h"
 
 #include <algorithm>
 
 namespace vela {
 namespace {
-
-QByteArray packedScriptMember(const ProjectArchive &archive, const char *name, QStringList *problems)
-{
-    const QString memberName = QLatin1String(name);
-    const QByteArray content = archive.readPackedMember(memberName);
-    const MemberView member = archive.findMember(memberName);
-    if (member.found() && member.size > 0 && content.isNull())
-        problems->append(QStringLiteral("%1 does not unpack; the player runs no scripts from it").arg(memberName));
-    return content;
-}
 
 bool isJump(uint16_t opcode)
 {
@@ -72,10 +61,8 @@ void checkCommand(const ConstScriptCommand &command, uint64_t index, uint64_t fi
 
 } // namespace
 
-void checkScripts(const ProjectArchive &archive, QStringList *problems)
+void checkScripts(const QByteArray &headers, const QByteArray &commands, QStringList *problems)
 {
-    const QByteArray headers = packedScriptMember(archive, "script.dat", problems);
-    const QByteArray commands = packedScriptMember(archive, "scriptcmd.dat", problems);
     const uint64_t commandCount = uint64_t(commands.size()) / scriptCommandSize;
     const auto *commandBytes = reinterpret_cast<const uint8_t *>(commands.constData());
     const size_t scriptCount = size_t(headers.size()) / scriptRecordSize;
