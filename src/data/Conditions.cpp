@@ -42,11 +42,7 @@ bool isSignedType(uint8_t type)
 // operand is converted as a signed 32-bit integer.
 float asFloat(uint32_t value, bool isFloat)
 {
-    if (!isFloat)
-        return float(int32_t(value));
-    float result;
-    std::memcpy(&result, &value, sizeof result);
-    return result;
+    return isFloat ? floatFromBits(value) : float(int32_t(value));
 }
 
 template <typename T>

@@ -13,20 +13,6 @@ namespace vela {
 
 namespace {
 
-float asFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t floatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 bool isSigned(uint16_t flags) { return flags & CommandFlag::signedArithmetic; }
 bool isFloat(uint16_t flags) { return flags & CommandFlag::floatArithmetic; }
 
@@ -50,7 +36,7 @@ bool compare(uint16_t opcode, uint32_t a, uint32_t b, uint16_t flags)
     if (opcode == ScriptOpcode::notEqual)
         return a != b;
     if (isFloat(flags))
-        return ordered(opcode, asFloat(a), asFloat(b));
+        return ordered(opcode, floatFromBits(a), floatFromBits(b));
     if (isSigned(flags))
         return ordered(opcode, int32_t(a), int32_t(b));
     return ordered(opcode, a, b);
@@ -75,16 +61,16 @@ std::optional<uint32_t> divide(uint16_t opcode, uint32_t a, uint32_t b, bool sig
 // Opcodes 32..36 in floating point; none for a division by 0 (bit pattern).
 std::optional<uint32_t> floatArithmetic(uint16_t opcode, uint32_t a, uint32_t b)
 {
-    const float x = asFloat(a);
-    const float y = asFloat(b);
+    const float x = floatFromBits(a);
+    const float y = floatFromBits(b);
     switch (opcode) {
-    case ScriptOpcode::add: return floatBits(x + y);
-    case ScriptOpcode::sub: return floatBits(x - y);
-    case ScriptOpcode::mul: return floatBits(x * y);
+    case ScriptOpcode::add: return bitsFromFloat(x + y);
+    case ScriptOpcode::sub: return bitsFromFloat(x - y);
+    case ScriptOpcode::mul: return bitsFromFloat(x * y);
     default:
         if (b == 0)
             return std::nullopt;
-        return floatBits(opcode == ScriptOpcode::div ? x / y : std::fmod(x, y));
+        return bitsFromFloat(opcode == ScriptOpcode::div ? x / y : std::fmod(x, y));
     }
 }
 
@@ -114,7 +100,7 @@ std::optional<uint32_t> arithmetic(uint16_t opcode, uint32_t a, uint32_t b, uint
 // range (the plain conversion is undefined there); NaN gives 0.
 uint32_t floatToInteger(uint32_t bits, bool signedMode)
 {
-    const double value = asFloat(bits);
+    const double value = floatFromBits(bits);
     if (std::isnan(value))
         return 0;
     if (signedMode) {
@@ -131,7 +117,7 @@ uint32_t floatToInteger(uint32_t bits, bool signedMode)
 
 uint32_t integerToFloat(uint32_t value, bool signedMode)
 {
-    return floatBits(signedMode ? float(int32_t(value)) : float(value));
+    return bitsFromFloat(signedMode ? float(int32_t(value)) : float(value));
 }
 
 // "snd" + the four 4-bit groups of the low 16 bits (most significant first),

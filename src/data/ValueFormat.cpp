@@ -271,9 +271,7 @@ std::string formatObjectValue(const ValueFormat &o, const FormatContext &context
         return checkLength(panelPrintf(o.format, {PrintfArg::integer(bit)}), o);
     }
     case ValueType::float32: {
-        const uint32_t bits = readExact(block, o.valueAddress, type);
-        float value;
-        std::memcpy(&value, &bits, sizeof value);
+        const float value = floatFromBits(readExact(block, o.valueAddress, type));
         return checkLength(panelPrintf(o.format, {PrintfArg::real(double(value))}), o);
     }
     case ValueType::unsigned8Alt:
@@ -363,12 +361,9 @@ std::string formatCompactValue(int valueType, uint32_t value)
     case ValueType::signed32:
         std::snprintf(text, sizeof text, "%i", int(int32_t(value)));
         break;
-    case ValueType::float32: {
-        float real;
-        std::memcpy(&real, &value, sizeof real);
-        std::snprintf(text, sizeof text, "%14.5f", double(real));
+    case ValueType::float32:
+        std::snprintf(text, sizeof text, "%14.5f", double(floatFromBits(value)));
         break;
-    }
     case ValueType::hex8:
         std::snprintf(text, sizeof text, "%02X", unsigned(uint8_t(value)));
         break;

@@ -1,7 +1,6 @@
 #include "data/ValueOperation.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace vela {
@@ -53,11 +52,8 @@ Number constantNumber(uint32_t word, int type)
 double toDouble(const Number &number)
 {
     switch (number.kind) {
-    case NumberKind::floating: {
-        float value;
-        std::memcpy(&value, &number.bits, 4);
-        return value;
-    }
+    case NumberKind::floating:
+        return floatFromBits(number.bits);
     case NumberKind::signedInt:
         return int32_t(number.bits);
     default:
@@ -67,10 +63,7 @@ double toDouble(const Number &number)
 
 uint32_t floatBits(double value)
 {
-    const float single = float(value);
-    uint32_t bits;
-    std::memcpy(&bits, &single, 4);
-    return bits;
+    return bitsFromFloat(float(value));
 }
 
 // Truncated toward zero; NaN and results outside the signed 32-bit range

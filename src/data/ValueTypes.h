@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace vela {
 
@@ -80,6 +81,22 @@ constexpr uint32_t extendValue(uint32_t raw, ValueTypeInfo info)
         return low;
     const uint32_t signBit = 1u << (bits - 1);
     return (low ^ signBit) - signBit;
+}
+
+// The float whose IEEE-754 single-precision bits are `bits` (value type 8),
+// and back.
+inline float floatFromBits(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline uint32_t bitsFromFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 } // namespace vela

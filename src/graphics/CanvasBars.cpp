@@ -48,13 +48,6 @@ uint32_t readBarValue(const uint8_t *block, uint32_t address, int type)
     return extendValue(raw, info);
 }
 
-float floatOf(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Where the bar ends and where its part in `colour` ends (kind 1), in pixels
 // from the origin edge, 0..span; `split` is -1 when no pixel takes `colour`.
 struct BarReach {
@@ -79,12 +72,12 @@ std::optional<BarReach> integerReach(const PanelCanvas::BarGraph &bar, uint32_t 
 
 std::optional<BarReach> floatReach(const PanelCanvas::BarGraph &bar, uint32_t raw, int64_t span)
 {
-    const double min = floatOf(bar.minValue);
-    const double max = floatOf(bar.maxValue);
-    const double threshold = floatOf(bar.threshold);
+    const double min = floatFromBits(bar.minValue);
+    const double max = floatFromBits(bar.maxValue);
+    const double threshold = floatFromBits(bar.threshold);
     if (!std::isfinite(min) || !std::isfinite(max))
         return std::nullopt;
-    const double value = std::min<double>(floatOf(raw), max);
+    const double value = std::min<double>(floatFromBits(raw), max);
     if (!(value > min))
         return std::nullopt;   // also a NaN value and every empty range
     const auto offset = [&](double v) {

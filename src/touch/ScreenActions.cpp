@@ -69,11 +69,8 @@ uint8_t byteAt(const SystemBlock &block, uint64_t address)
 bool withinLimits(uint32_t value, int type, uint32_t minimum, uint32_t maximum)
 {
     if (type == ValueType::float32) {
-        float v, lo, hi;
-        std::memcpy(&v, &value, 4);
-        std::memcpy(&lo, &minimum, 4);
-        std::memcpy(&hi, &maximum, 4);
-        return v >= lo && v <= hi;   // NaN is outside
+        const float v = floatFromBits(value);
+        return v >= floatFromBits(minimum) && v <= floatFromBits(maximum);   // NaN is outside
     }
     if (valueTypeInfo(type).isSigned)
         return int32_t(value) >= int32_t(minimum) && int32_t(value) <= int32_t(maximum);

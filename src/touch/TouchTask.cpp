@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace vela {
 namespace {
@@ -41,20 +40,6 @@ uint32_t consecutiveOnes(uint16_t mask)
         mask = uint16_t(mask >> 1);
     }
     return n;
-}
-
-float floatOf(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
 }
 
 } // namespace
@@ -370,8 +355,8 @@ uint32_t TouchTask::sliderRaw(ObjectRecord object) const
     if (denominator == 0)
         return 0;
     if (object.valueType() == ValueType::float32) {
-        const float span = floatOf(object.maxValue()) - floatOf(object.minValue());
-        return bitsOf(span * float(numerator) / float(denominator));
+        const float span = floatFromBits(object.maxValue()) - floatFromBits(object.minValue());
+        return bitsFromFloat(span * float(numerator) / float(denominator));
     }
     return numerator * (object.maxValue() - object.minValue()) / denominator;
 }
@@ -395,9 +380,9 @@ void TouchTask::storeSliderValue(ObjectRecord object, uint32_t raw)
         break;
     }
     case ValueType::float32: {
-        const float s = floatOf(step), v = floatOf(raw) + 0.5f * s;
-        const float value = s != 0.0f ? v - std::fmod(v, s) + floatOf(min) : floatOf(raw) + floatOf(min);
-        block.writeValue(address, ValueType::float32, bitsOf(value));
+        const float s = floatFromBits(step), v = floatFromBits(raw) + 0.5f * s;
+        const float value = s != 0.0f ? v - std::fmod(v, s) + floatFromBits(min) : floatFromBits(raw) + floatFromBits(min);
+        block.writeValue(address, ValueType::float32, bitsFromFloat(value));
         break;
     }
     default: {

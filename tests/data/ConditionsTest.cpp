@@ -67,13 +67,6 @@ Condition group(uint8_t count)
     return c;
 }
 
-uint32_t floatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 bool lockBitSet(const SystemBlock &block, uint16_t id)
 {
     return block.u32(SystemAddress::lockBits + 4 * (id / 32u)) >> (id % 32) & 1;
@@ -125,12 +118,12 @@ TEST(Condition, Operators)
     block.writeValue(100, ValueType::unsigned8, 5);
     block.writeValue(101, ValueType::unsigned8, 0xFF);
     block.writeValue(104, ValueType::unsigned32, 0xFFFFFFFF);
-    block.writeValue(108, ValueType::float32, floatBits(1.5f));
+    block.writeValue(108, ValueType::float32, bitsFromFloat(1.5f));
     block.writeValue(112, ValueType::signed32, uint32_t(-2));
-    block.writeValue(116, ValueType::float32, floatBits(2.5f));
+    block.writeValue(116, ValueType::float32, bitsFromFloat(2.5f));
     block.writeValue(120, ValueType::signed32, 3);
     block.writeValue(124, ValueType::unsigned32, 1);
-    block.writeValue(128, ValueType::float32, floatBits(1.0f));
+    block.writeValue(128, ValueType::float32, bitsFromFloat(1.0f));
     block.writeValue(132, ValueType::unsigned8, 0x08);   // bit 3
     block.writeValue(136, ValueType::unsigned8, 7);      // read as type 34 / 13
 
@@ -170,7 +163,7 @@ TEST(Condition, Operators)
         {"hex 16 is unsigned", ValueType::hex16, 104, 2, constant, 0, 0, 0},
         {"unsigned 32 max > 1", ValueType::unsigned32, 104, 3, constant, 1, 0, 1},
         {"signed 32 -1 > 1", ValueType::signed32, 104, 3, constant, 1, 0, 0},
-        {"float 1.5 < 2.0", ValueType::float32, 108, 2, constant, floatBits(2.0f), 0, 1},
+        {"float 1.5 < 2.0", ValueType::float32, 108, 2, constant, bitsFromFloat(2.0f), 0, 1},
         {"float 1.5 > integer -2", ValueType::float32, 108, 3, fromBlock, 112, ValueType::signed32, 1},
         {"integer 3 > float 2.5", ValueType::signed32, 120, 3, fromBlock, 116, ValueType::float32, 1},
         {"unsigned max beside a float is -1", ValueType::unsigned32, 104, 2, fromBlock, 116, ValueType::float32, 1},

@@ -44,13 +44,6 @@ struct Cmd {
 
 Cmd move(Operand a, Operand b) { return {ScriptOpcode::move, a, b, {}}; }
 
-uint32_t floatBits(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return bits;
-}
-
 // Records what the engine asks of the panel.
 struct RecordingEffects : ScriptEffects {
     void playTone(uint32_t hz, uint32_t ms) override { calls.push_back("tone " + std::to_string(hz) + ' ' + std::to_string(int32_t(ms))); }
@@ -213,35 +206,35 @@ TEST_F(ScriptEngineTest, RegisterOpcodesFollowTheirModes)
     };
     const Case cases[] = {
         {ScriptOpcode::equal, 0, 5, 5, 1},
-        {ScriptOpcode::equal, F, floatBits(-0.0f), 0, 0},       // bit patterns, not float equality
-        {ScriptOpcode::notEqual, F, floatBits(-0.0f), 0, 1},
+        {ScriptOpcode::equal, F, bitsFromFloat(-0.0f), 0, 0},       // bit patterns, not float equality
+        {ScriptOpcode::notEqual, F, bitsFromFloat(-0.0f), 0, 1},
         {ScriptOpcode::less, 0, 0xFFFFFFFF, 1, 0},
         {ScriptOpcode::less, S, 0xFFFFFFFF, 1, 1},
-        {ScriptOpcode::less, F, floatBits(-1.0f), floatBits(0.5f), 1},
+        {ScriptOpcode::less, F, bitsFromFloat(-1.0f), bitsFromFloat(0.5f), 1},
         {ScriptOpcode::lessEqual, 0, 3, 3, 1},
         {ScriptOpcode::lessEqual, S, 4, 3, 0},
         {ScriptOpcode::greater, S, 0xFFFFFFFF, 1, 0},
         {ScriptOpcode::greater, 0, 0xFFFFFFFF, 1, 1},
-        {ScriptOpcode::greaterEqual, F, floatBits(2.0f), floatBits(2.5f), 0},
-        {ScriptOpcode::greaterEqual, F, floatBits(2.5f), floatBits(2.5f), 1},
+        {ScriptOpcode::greaterEqual, F, bitsFromFloat(2.0f), bitsFromFloat(2.5f), 0},
+        {ScriptOpcode::greaterEqual, F, bitsFromFloat(2.5f), bitsFromFloat(2.5f), 1},
         {ScriptOpcode::bitNot, F, 99, 0x0F0F0000, 0xF0F0FFFF},
         {ScriptOpcode::add, 0, 7, 5, 12},
-        {ScriptOpcode::add, F, floatBits(1.5f), floatBits(2.25f), floatBits(3.75f)},
+        {ScriptOpcode::add, F, bitsFromFloat(1.5f), bitsFromFloat(2.25f), bitsFromFloat(3.75f)},
         {ScriptOpcode::sub, 0, 5, 7, 0xFFFFFFFE},
-        {ScriptOpcode::sub, F, floatBits(1.0f), floatBits(3.0f), floatBits(-2.0f)},
+        {ScriptOpcode::sub, F, bitsFromFloat(1.0f), bitsFromFloat(3.0f), bitsFromFloat(-2.0f)},
         {ScriptOpcode::mul, 0, 6, 7, 42},
-        {ScriptOpcode::mul, F, floatBits(1.5f), floatBits(4.0f), floatBits(6.0f)},
+        {ScriptOpcode::mul, F, bitsFromFloat(1.5f), bitsFromFloat(4.0f), bitsFromFloat(6.0f)},
         {ScriptOpcode::div, 0, 0xFFFFFFFE, 2, 0x7FFFFFFF},
         {ScriptOpcode::div, S, uint32_t(-7), 2, uint32_t(-3)},
         {ScriptOpcode::div, S, 9, 0, 9},                          // division by 0 leaves RA
         {ScriptOpcode::div, S, minInt, uint32_t(-1), minInt},      // would overflow
-        {ScriptOpcode::div, F, floatBits(7.0f), floatBits(2.0f), floatBits(3.5f)},
-        {ScriptOpcode::div, F, floatBits(7.0f), 0, floatBits(7.0f)},
+        {ScriptOpcode::div, F, bitsFromFloat(7.0f), bitsFromFloat(2.0f), bitsFromFloat(3.5f)},
+        {ScriptOpcode::div, F, bitsFromFloat(7.0f), 0, bitsFromFloat(7.0f)},
         {ScriptOpcode::mod, S, uint32_t(-7), 3, uint32_t(-1)},
         {ScriptOpcode::mod, 0, uint32_t(-7), 3, 0xFFFFFFF9u % 3},
         {ScriptOpcode::mod, 0, 8, 0, 8},
         {ScriptOpcode::mod, S, minInt, uint32_t(-1), 0},
-        {ScriptOpcode::mod, F, floatBits(7.5f), floatBits(2.0f), floatBits(1.5f)},
+        {ScriptOpcode::mod, F, bitsFromFloat(7.5f), bitsFromFloat(2.0f), bitsFromFloat(1.5f)},
         {ScriptOpcode::bitAnd, F, 0xFF00FF00, 0x0FF00FF0, 0x0F000F00},
         {ScriptOpcode::bitOr, S, 0xF0, 0x0F, 0xFF},
         {ScriptOpcode::bitXor, 0, 0xFF, 0x0F, 0xF0},
@@ -408,13 +401,13 @@ TEST_F(ScriptEngineTest, FloatConversionsStoreToRegisterZero)
         uint32_t expected;
     };
     const Case cases[] = {
-        {ScriptOpcode::floatToInt, S, floatBits(-3.7f), uint32_t(-3)},
-        {ScriptOpcode::floatToInt, 0, floatBits(3.7f), 3},
-        {ScriptOpcode::floatToInt, 0, floatBits(-3.7f), 0},            // saturates
-        {ScriptOpcode::floatToInt, S, floatBits(1e20f), 0x7FFFFFFF},
+        {ScriptOpcode::floatToInt, S, bitsFromFloat(-3.7f), uint32_t(-3)},
+        {ScriptOpcode::floatToInt, 0, bitsFromFloat(3.7f), 3},
+        {ScriptOpcode::floatToInt, 0, bitsFromFloat(-3.7f), 0},            // saturates
+        {ScriptOpcode::floatToInt, S, bitsFromFloat(1e20f), 0x7FFFFFFF},
         {ScriptOpcode::floatToInt, S, 0x7FC00000, 0},                  // NaN
-        {ScriptOpcode::intToFloat, S, uint32_t(-2), floatBits(-2.0f)},
-        {ScriptOpcode::intToFloat, 0, 0xFFFFFFFF, floatBits(4294967296.0f)},
+        {ScriptOpcode::intToFloat, S, uint32_t(-2), bitsFromFloat(-2.0f)},
+        {ScriptOpcode::intToFloat, 0, 0xFFFFFFFF, bitsFromFloat(4294967296.0f)},
     };
     for (const Case &c : cases) {
         headers.clear();

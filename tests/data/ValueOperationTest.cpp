@@ -16,13 +16,6 @@ constexpr uint32_t destination = 100;
 constexpr uint32_t operandAddress = 200;
 constexpr uint32_t noOperand = 0xFFFFFFFF;   // the row's operand is the constant
 
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
 // An object record computing `code` on (destination, type) with either a
 // constant or the variable at operandAddress of `operandType`.
 struct Operation {
@@ -92,13 +85,13 @@ TEST_F(ValueOperationTest, CodesOverTheValueTypes)
         {14, unsigned16, 5, 0, 1, 5, "codes above 13 write nothing"},
         {1, signed8, 1, 0, 0x1FF, 0, "constant read with the destination's type: 0x1FF is -1"},
         {0, unsigned8, 9, text, 5, 0, "operand of a type without a number reads 0"},
-        {1, float32, bitsOf(1.5f), 0, bitsOf(2.25f), bitsOf(3.75f), "float + float constant"},
-        {6, float32, bitsOf(4.0f), signed16, uint32_t(-10), bitsOf(-2.5f), "signed operand into float"},
-        {5, float32, bitsOf(3.0f), 0, bitsOf(0.0f), 0, "float division by 0 stores 0"},
-        {0, signed16, 0, float32, bitsOf(-2.7f), 0xFFFE, "float into an integer truncates toward zero"},
-        {4, signed32, 70000, float32, bitsOf(1e6f), 0x80000000, "beyond the signed range: 0x80000000"},
-        {4, unsigned32, 3, float32, bitsOf(-1.5f), uint32_t(-4), "float arithmetic for an unsigned destination"},
-        {9, float32, bitsOf(4.0f), 0, bitsOf(1.0f), bitsOf(5.0f), "bitwise codes take floats as integers"},
+        {1, float32, bitsFromFloat(1.5f), 0, bitsFromFloat(2.25f), bitsFromFloat(3.75f), "float + float constant"},
+        {6, float32, bitsFromFloat(4.0f), signed16, uint32_t(-10), bitsFromFloat(-2.5f), "signed operand into float"},
+        {5, float32, bitsFromFloat(3.0f), 0, bitsFromFloat(0.0f), 0, "float division by 0 stores 0"},
+        {0, signed16, 0, float32, bitsFromFloat(-2.7f), 0xFFFE, "float into an integer truncates toward zero"},
+        {4, signed32, 70000, float32, bitsFromFloat(1e6f), 0x80000000, "beyond the signed range: 0x80000000"},
+        {4, unsigned32, 3, float32, bitsFromFloat(-1.5f), uint32_t(-4), "float arithmetic for an unsigned destination"},
+        {9, float32, bitsFromFloat(4.0f), 0, bitsFromFloat(1.0f), bitsFromFloat(5.0f), "bitwise codes take floats as integers"},
     };
     for (const Operation &operation : operations) {
         block = SystemBlock();

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -16,13 +15,6 @@ constexpr uint32_t foreground = 0xFFFFFFFF;
 constexpr uint32_t second = 0xFF00FF00;
 constexpr uint32_t back = 0xFF000080;
 constexpr uint32_t valueAddress = 100;
-
-uint32_t bitsOf(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 PanelCanvas::BarGraph integerBar(int32_t min, int32_t max, uint8_t direction = 0)
 {
@@ -291,9 +283,9 @@ TEST(CanvasBars, FloatValues)
         BarCanvas bars(101, 1);
         PanelCanvas::BarGraph bar = integerBar(0, 0);
         bar.valueType = ValueType::float32;
-        bar.minValue = bitsOf(c.min);
-        bar.maxValue = bitsOf(c.max);
-        bars.draw(0, 0, 100, 0, bar, bitsOf(c.value));
+        bar.minValue = bitsFromFloat(c.min);
+        bar.maxValue = bitsFromFloat(c.max);
+        bars.draw(0, 0, 100, 0, bar, bitsFromFloat(c.value));
         EXPECT_EQ(bars.lastBarColumn(), c.last) << c.min << " " << c.max << " " << c.value;
     }
 }
@@ -316,10 +308,10 @@ TEST(CanvasBars, FloatThreshold)
         PanelCanvas::BarGraph bar = integerBar(0, 0);
         bar.kind = 1;
         bar.valueType = ValueType::float32;
-        bar.minValue = bitsOf(0);
-        bar.maxValue = bitsOf(1);
-        bar.threshold = bitsOf(c.threshold);
-        bars.draw(0, 0, 10, 0, bar, bitsOf(0.6f));
+        bar.minValue = bitsFromFloat(0);
+        bar.maxValue = bitsFromFloat(1);
+        bar.threshold = bitsFromFloat(c.threshold);
+        bars.draw(0, 0, 10, 0, bar, bitsFromFloat(0.6f));
         EXPECT_EQ(bars.picture(), c.picture) << c.threshold;
     }
 }

@@ -33,13 +33,6 @@ const std::vector<std::string> noSound;
 const std::vector<std::string> errorBeep = {"tone 1000 200"};
 const std::vector<std::string> click = {"sound -1"};
 
-uint32_t floatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
 class ScreenActionsTest : public ::testing::Test {
 protected:
     // Screens: 1 home, 2 protected, 3 input screen, 4 start screen, 7 a
@@ -286,8 +279,8 @@ TEST_F(ScreenActionsTest, PlainValuesAreStoredByTypeWithinTheirLimits)
         {"hex 16", 10, 0xBEEF, 0, 0xFFFF, 0, 0x5555BEEF, true},
         {"signed 16", 5, uint32_t(-300), uint32_t(-1000), 1000, 0, 0x5555FED4, true},
         {"signed 32", 7, uint32_t(-1), uint32_t(-5), 5, 0, 0xFFFFFFFF, true},
-        {"float", 8, floatBits(2.5f), floatBits(0.0f), floatBits(10.0f), 0, floatBits(2.5f), true},
-        {"float above its maximum", 8, floatBits(12.5f), floatBits(0.0f), floatBits(10.0f), 0, untouched, false},
+        {"float", 8, bitsFromFloat(2.5f), bitsFromFloat(0.0f), bitsFromFloat(10.0f), 0, bitsFromFloat(2.5f), true},
+        {"float above its maximum", 8, bitsFromFloat(12.5f), bitsFromFloat(0.0f), bitsFromFloat(10.0f), 0, untouched, false},
         {"unsigned 8 keeps one byte", 2, 0x12C, 0, 1000, 0, 0x5555552C, true},
         {"hex 8", 9, 0xAB, 0, 255, 0, 0x555555AB, true},
         {"text copies its length", 13, 0x64636261, 0, 0, 3, 0x55636261, true},

@@ -7,7 +7,6 @@
 
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -287,13 +286,8 @@ TEST_F(TouchTaskTest, SliderSnapsToItsStep)
         int x;
         uint32_t stored;   // the value word or float bits
     };
-    const float twenty = 20.0f;
-    uint32_t twentyBits;
-    std::memcpy(&twentyBits, &twenty, 4);
-    const float ten = 10.0f, hundred = 100.0f;
-    uint32_t tenBits, hundredBits;
-    std::memcpy(&tenBits, &ten, 4);
-    std::memcpy(&hundredBits, &hundred, 4);
+    const uint32_t twentyBits = bitsFromFloat(20.0f);
+    const uint32_t tenBits = bitsFromFloat(10.0f), hundredBits = bitsFromFloat(100.0f);
     const Case cases[] = {
         {ValueType::unsigned16, 10, 0, 44, 20},    // raw 22, b = 27, 27 - 7
         {ValueType::unsigned16, 10, 0, 200, 100},
