@@ -473,16 +473,16 @@ void TouchTask::click(int32_t sound)
         context.sound->playSound(sound);
 }
 
+// Touch identifier `id`'s bit in pressedBits or lockBits: bit id of the
+// array read as one bit string, which is bit id % 32 of its word id / 32.
 bool TouchTask::bit(uint32_t array, uint32_t id) const
 {
-    return (context.systemBlock.u32(array + 4 * (id / 32)) >> (id % 32)) & 1u;
+    return context.systemBlock.readValue(array, ValueType::singleBit, id) != 0;
 }
 
 void TouchTask::setBit(uint32_t array, uint32_t id, bool on)
 {
-    const uint32_t address = array + 4 * (id / 32);
-    const uint32_t word = context.systemBlock.u32(address), mask = 1u << (id % 32);
-    context.systemBlock.setU32(address, on ? word | mask : word & ~mask);
+    context.systemBlock.writeValue(array, ValueType::singleBit, on ? 1 : 0, id);
 }
 
 } // namespace vela
