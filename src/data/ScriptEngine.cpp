@@ -134,6 +134,12 @@ constexpr uint32_t memberSoundMarker = 0x4649;   // high 16 bits of a sound code
 constexpr uint32_t largestIndirectAddress = 0xFFFF;
 constexpr uint32_t indirectOutOfRange = 2;        // what an operand through a too-large pointer reads
 
+// The value types an operand reads and writes in the system block.
+bool isBlockType(uint16_t type)
+{
+    return type >= ValueType::singleBit && type <= ValueType::hex32;
+}
+
 bool isByteKind(uint16_t type)
 {
     return type == ValueType::unsigned8 || type == ValueType::signed8 || type == ValueType::hex8;
@@ -409,17 +415,13 @@ uint32_t ScriptEngine::operand(const Run &run, uint16_t kind, uint16_t address, 
         return run.reg(address);
     if (kind == OperandKind::text)
         return address;
-    if (kind & OperandKind::indirect) {
-        const uint16_t type = kind & ~OperandKind::indirect;
-        if (type < ValueType::singleBit || type > ValueType::hex32)
-            return 0;
-        const uint32_t target = systemBlock.u32(address & ~3u);
-        return target > largestIndirectAddress ? indirectOutOfRange
-                                               : uint32_t(systemBlock.readValue(target, type, bit));
-    }
-    if (kind >= ValueType::singleBit && kind <= ValueType::hex32)
-        return uint32_t(systemBlock.readValue(address, kind, bit));
-    return 0;
+    const uint16_t type = kind & ~OperandKind::indirect;
+    if (!isBlockType(type))
+        return 0;
+    uint32_t resolved = 0;
+    if (!memoryAddress(kind, address, &resolved))
+        return indirectOutOfRange;
+    return uint32_t(systemBlock.readValue(resolved, type, bit));
 }
 
 uint32_t ScriptEngine::operandA(const Run &run) const
@@ -450,14 +452,9 @@ void ScriptEngine::storeA(Run &run, uint32_t value, bool registerZero)
         return run.setReg(registerZero ? 0 : command.addressA(), value);
     if (kind == OperandKind::text)
         return storeText(command.addressA(), value, command.textLength());
-    uint32_t address = command.addressA();
-    uint16_t type = kind;
-    if (kind & OperandKind::indirect) {
-        type = kind & ~OperandKind::indirect;
-        if (!memoryAddress(kind, command.addressA(), &address))
-            return;   // the pointer lies above 0xFFFF: the store does nothing
-    }
-    if (type >= ValueType::singleBit && type <= ValueType::hex32)
+    const uint16_t type = kind & ~OperandKind::indirect;
+    uint32_t address = 0;
+    if (isBlockType(type) && memoryAddress(kind, command.addressA(), &address))   // not through a pointer above 0xFFFF
         systemBlock.writeValue(address, type, value, command.bitA());
 }
 
