@@ -1,6 +1,7 @@
 #include "data/ScriptEngine.h"
 
 #include "data/Conditions.h"
+#include "data/ValueOperation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,20 +43,12 @@ bool compare(uint16_t opcode, uint32_t a, uint32_t b, uint16_t flags)
     return ordered(opcode, a, b);
 }
 
-// Opcodes 35 and 36 on integers; none when b is 0. -2^31 / -1 overflows in
-// C++ (and traps on x86): it gives -2^31, remainder 0.
+// Opcodes 35 and 36 on integers; none (RA stays) when b is 0.
 std::optional<uint32_t> divide(uint16_t opcode, uint32_t a, uint32_t b, bool signedMode)
 {
     if (b == 0)
         return std::nullopt;
-    const bool quotient = opcode == ScriptOpcode::div;
-    if (!signedMode)
-        return quotient ? a / b : a % b;
-    const int32_t x = int32_t(a);
-    const int32_t y = int32_t(b);
-    if (x == std::numeric_limits<int32_t>::min() && y == -1)
-        return quotient ? a : 0u;
-    return uint32_t(quotient ? x / y : x % y);
+    return opcode == ScriptOpcode::div ? integerQuotient(a, b, signedMode) : integerRemainder(a, b, signedMode);
 }
 
 // Opcodes 32..36 in floating point; none for a division by 0 (bit pattern).

@@ -76,29 +76,6 @@ uint32_t truncatedBits(double value)
     return uint32_t(int32_t(whole));
 }
 
-// a / b, 0 for b = 0; the one signed overflow (INT32_MIN / -1) wraps.
-uint32_t quotient(uint32_t a, uint32_t b, bool isSigned)
-{
-    if (b == 0)
-        return 0;
-    if (!isSigned)
-        return a / b;
-    if (int32_t(b) == -1)
-        return 0u - a;
-    return uint32_t(int32_t(a) / int32_t(b));
-}
-
-uint32_t remainder(uint32_t a, uint32_t b, bool isSigned)
-{
-    if (b == 0)
-        return 0;
-    if (!isSigned)
-        return a % b;
-    if (int32_t(b) == -1)
-        return 0;
-    return uint32_t(int32_t(a) % int32_t(b));
-}
-
 // Integer arithmetic in 32 bits (sums and products wrap).
 uint32_t integerResult(uint8_t code, uint32_t d, uint32_t o, bool isSigned)
 {
@@ -109,9 +86,9 @@ uint32_t integerResult(uint8_t code, uint32_t d, uint32_t o, bool isSigned)
     case subtract: return d - o;
     case subtractFrom: return o - d;
     case multiply: return d * o;
-    case divide: return quotient(d, o, isSigned);
-    case divideInto: return quotient(o, d, isSigned);
-    case modulo: return remainder(d, o, isSigned);
+    case divide: return integerQuotient(d, o, isSigned);
+    case divideInto: return integerQuotient(o, d, isSigned);
+    case modulo: return integerRemainder(d, o, isSigned);
     case bitAnd: return d & o;
     case bitOr: return d | o;
     case bitXor: return d ^ o;
@@ -156,6 +133,28 @@ uint32_t resultBits(uint8_t code, const Number &d, const Number &o)
 }
 
 } // namespace
+
+uint32_t integerQuotient(uint32_t a, uint32_t b, bool isSigned)
+{
+    if (b == 0)
+        return 0;
+    if (!isSigned)
+        return a / b;
+    if (int32_t(b) == -1)
+        return 0u - a;   // -a, wrapping for INT32_MIN
+    return uint32_t(int32_t(a) / int32_t(b));
+}
+
+uint32_t integerRemainder(uint32_t a, uint32_t b, bool isSigned)
+{
+    if (b == 0)
+        return 0;
+    if (!isSigned)
+        return a % b;
+    if (int32_t(b) == -1)
+        return 0;
+    return uint32_t(int32_t(a) % int32_t(b));
+}
 
 void applyValueOperation(SystemBlock &block, const ConstObjectRecord &record)
 {

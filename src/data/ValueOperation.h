@@ -38,4 +38,10 @@ constexpr uint32_t constantOperandFlag = 0x10000;
 // hex 8/16/32, float) write nothing; every access is bounded by the block.
 void applyValueOperation(SystemBlock &block, const ConstObjectRecord &record);
 
+// 32-bit integer division as the panel computes it (also for scripts): a
+// divisor of 0 gives 0, and the one signed overflow, INT32_MIN / -1, wraps to
+// INT32_MIN with remainder 0 instead of trapping.
+uint32_t integerQuotient(uint32_t a, uint32_t b, bool isSigned);
+uint32_t integerRemainder(uint32_t a, uint32_t b, bool isSigned);
+
 } // namespace vela
