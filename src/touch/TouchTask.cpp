@@ -372,8 +372,7 @@ void TouchTask::storeSliderValue(ObjectRecord object, uint32_t raw)
     case ValueType::singleBit: case ValueType::unsigned8: case ValueType::signed8: case ValueType::hex8: {
         const uint32_t b = raw + step / 2;
         const uint32_t value = step ? min + b - b % step : min + raw;
-        if (object.valueType() == ValueType::unsigned16 || object.valueType() == ValueType::signed16
-            || object.valueType() == ValueType::hex16)
+        if (valueTypeInfo(object.valueType()).width == 2)
             block.writeValue(address, ValueType::unsigned16, value);
         else
             block.setU8(address, uint8_t(value));
