@@ -21,9 +21,6 @@ public:
     // touch task drops its current touch on its next run.
     virtual void clearTouchIds(uint16_t id) = 0;
     virtual void clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) = 0;
-    // Ends the current touch: the finger is up and nowhere until it is
-    // pressed again.
-    virtual void cancelTouch() = 0;
     // The end of a full draw that switched screens: the touch is cancelled,
     // the swipe that led here is forgotten and no release pass is owed.
     virtual void screenChanged() = 0;

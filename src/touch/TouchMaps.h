@@ -24,8 +24,10 @@ public:
                            uint16_t releaseId) override;
     void clearTouchIds(uint16_t id) override;
     void clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2) override;
-    void cancelTouch() override;
     void screenChanged() override;
+    // Ends the current touch: the finger is up and nowhere until it is
+    // pressed again.
+    void cancelTouch();
     QPoint samplePoint() const override { return QPoint(sampleX, sampleY); }
     void setSamplePoint(QPoint point) { sampleX = point.x(), sampleY = point.y(); }
 

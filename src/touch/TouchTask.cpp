@@ -48,9 +48,7 @@ int32_t TouchTask::run()
 {
     int32_t delay;
     if (touch.touchReset) {
-        touch.touchDown = false;
-        touch.touchX = -1;
-        touch.touchY = -1;
+        touch.cancelTouch();
         touch.touchReset = false;
         delay = releaseBranch();
     } else if (touch.touchDown) {
