@@ -141,11 +141,8 @@ bool ProjectClass::buildPanel()
         host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
         return false;
     }
-    // Nothing to drop yet: the maps and bits start clear, and so does the
-    // touch task's bookkeeping.
-    touch_->clearTouchIds(0);
-    touch_->touchReset = false;
-    context_->delayedActions.clear();
+    // The touch maps, the pressed and lock bits, the delayed actions and the
+    // touch task's bookkeeping all start clear: they are new.
     renderer_ = std::make_unique<Renderer>(*context_, *touch_);
     screenActions_ = std::make_unique<ScreenActions>(*context_, *renderer_, *touch_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *screenActions_);
