@@ -52,9 +52,13 @@ void PanelSettings::setU32(size_t offset, uint32_t value)
 
 uint32_t PanelSettings::accessCode(int level) const
 {
-    if (level < 1 || level > 8)
-        return 0;
-    return u32(SettingsOffset::accessTimeout + 4 * size_t(level));
+    return level >= 1 && level <= accessLevels ? accessCodes(unsigned(level - 1)) : 0;
+}
+
+void PanelSettings::setAccessCode(int level, uint32_t code)
+{
+    if (level >= 1 && level <= accessLevels)
+        setU32(SettingsOffset::accessCodes + 4 * size_t(level - 1), code);
 }
 
 QString PanelSettings::projectName() const

@@ -97,8 +97,11 @@ public:
 
     const uint8_t *data() const { return bytes.data(); }
     VELA_SETTINGS_FIELDS(VELA_GETTER, VELA_NO_TEXT)
+    static constexpr int accessLevels = 8;
     // Access code of level 1..8; 0 for any other level.
     uint32_t accessCode(int level) const;
+    // Writes the code of level 1..8; other levels write nothing.
+    void setAccessCode(int level, uint32_t code);
     // The project name up to its zero byte or its 48th byte.
     QString projectName() const;
 

@@ -32,7 +32,6 @@ constexpr uint32_t objectFlagReplace = 0x20;      // the opening object asks to 
 constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
 constexpr uint32_t pinMaximum = 99999999;         // eight decimal digits
 constexpr uint8_t pinDigits = 8;
-constexpr int maxAccessLevel = 8;
 constexpr uint32_t errorToneFrequency = 1000;     // [Hz]
 constexpr uint32_t errorToneDuration = 200;       // [ms]
 
@@ -374,7 +373,7 @@ ScreenActions::AfterCommit ScreenActions::checkPin(LayerRecord screen)
     const uint64_t area = screen.dialogAddress();
     const uint32_t entry = wordAt(context.systemBlock, area);
     const int asked = byteAt(context.systemBlock, area + 4);
-    for (int level = maxAccessLevel; level >= asked; --level) {
+    for (int level = PanelSettings::accessLevels; level >= asked; --level) {
         // Levels outside 1..8 have no code (offset 104 is the timeout).
         const uint32_t code = context.settings.accessCode(level);
         if (code == 0 || code != entry)
@@ -399,9 +398,7 @@ void ScreenActions::changePin(const LayerRecord &screen)
         return;
     }
     context.systemBlock.writeValue(screen.sourceAddress(), ValueType::unsigned32, code);
-    const int level = screen.accessLevel();
-    if (level >= 1 && level <= maxAccessLevel)
-        context.settings.setU32(SettingsOffset::accessTimeout + 4 * size_t(level), code);
+    context.settings.setAccessCode(screen.accessLevel(), code);
 }
 
 ScreenActions::AfterCommit ScreenActions::commitValue(const LayerRecord &screen, SendBatch &batch)
