@@ -460,7 +460,7 @@ void TouchTask::toggleTrendCursor(ObjectRecord object, uint32_t view)
 
 void TouchTask::notifyDatapointLink(uint32_t link)
 {
-    if (link != 0 && context.datapoints)
+    if (context.datapoints)   // a link of 0 names no record: nothing is marked
         context.datapoints->markForSend(batch, link);
 }
 
