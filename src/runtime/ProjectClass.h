@@ -20,6 +20,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace vela {
@@ -65,7 +67,8 @@ public:
     void timerTick() { scheduler.timerTick(); }
     bool runPass() { return scheduler.runPass(*this); }
     void requestStop() { scheduler.stopRequest = true; }
-    void runTask(int32_t taskType) override;
+    // Runs the handler of `type`; a type without one runs nothing.
+    void runTask(TaskType type) override;
 
     // Member access (the member table's own operations).
     MemberView findMember(const QString &name) const { return archive.findMember(name); }
@@ -73,7 +76,7 @@ public:
     QByteArray readMember(const QString &name) const { return archive.readMember(name); }
 
     // Tasks.
-    int32_t createTask(int32_t type, int32_t priority, bool accumulate)
+    int32_t createTask(TaskType type, int32_t priority, bool accumulate)
     {
         return scheduler.createTask(type, priority, accumulate);
     }
@@ -95,6 +98,7 @@ public:
 
 private:
     bool buildPanel();
+    void setTaskHandlers();
     void createSound();
     void preload();
     void countMembers();
@@ -123,6 +127,9 @@ private:
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
     int32_t delayedTaskHandle = -1;
+    // The handler of each task type, by type; filled where the units are
+    // built. A type whose unit does not exist yet has none.
+    std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
 
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<Datapoints> datapoints_;
