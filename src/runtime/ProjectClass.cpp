@@ -125,8 +125,8 @@ void ProjectClass::start()
 }
 
 // The settings block (read again, as the constructor did), the context with
-// its system block, canvas and tables, the touch maps, the renderer, the
-// touch units, and the handlers of their task types.
+// its system block, canvas and tables, the touch maps, the navigator and the
+// renderer, the touch units, and the handlers of their task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -144,9 +144,11 @@ bool ProjectClass::buildPanel()
     }
     // The touch maps, the pressed and lock bits, the delayed actions and the
     // touch task's bookkeeping all start clear: they are new.
-    renderer_ = std::make_unique<Renderer>(*context_, *touch_);
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *renderer_, *touch_);
-    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *screenActions_);
+    navigator_ = std::make_unique<ScreenNavigator>(*context_, *touch_);
+    renderer_ = std::make_unique<Renderer>(*context_, *touch_, *navigator_);
+    navigator_->drawWith(*renderer_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *navigator_);
+    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *navigator_, *screenActions_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
@@ -207,7 +209,7 @@ void ProjectClass::loadScripts()
     panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
     // The engine keeps pointers into both tables, which stay unchanged (and
     // unshared, so data() does not move them) until shutdown.
-    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *renderer_);
+    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *navigator_);
     scripts_ = std::make_unique<ScriptEngine>(
         reinterpret_cast<uint8_t *>(panel.scriptTable.data()), size_t(panel.scriptTable.size()),
         reinterpret_cast<const uint8_t *>(panel.scriptCommands.constData()), size_t(panel.scriptCommands.size()),
@@ -299,6 +301,7 @@ void ProjectClass::shutdown()
     touchTask_.reset();
     screenActions_.reset();
     renderer_.reset();
+    navigator_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps
     datapoints_.reset();

@@ -14,6 +14,7 @@
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
 #include "touch/ScreenActions.h"
+#include "touch/ScreenNavigator.h"
 #include "touch/TouchMaps.h"
 #include "touch/TouchTask.h"
 
@@ -89,6 +90,7 @@ public:
     PanelContext &context() { return *context_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
+    ScreenNavigator &navigator() { return *navigator_; }
     TouchTask &touchTask() { return *touchTask_; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
@@ -137,6 +139,7 @@ private:
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<TouchMaps> touch_;
+    std::unique_ptr<ScreenNavigator> navigator_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;

@@ -130,14 +130,14 @@ TEST_F(PanelFixture, TaskTypesRunTheirHandlers)
                           TaskType::schedules, TaskType::delayedActions, TaskType(8)})
         project.runTask(type);
     EXPECT_EQ(project.context().redrawQueue.bytes, queue);
-    EXPECT_EQ(project.context().currentLayer, 0);
+    EXPECT_EQ(project.navigator().currentLayer(), 0u);
     EXPECT_EQ(project.taskSlot(0).countdown, 500);
 
     project.runTask(TaskType::touch);
     EXPECT_EQ(project.taskSlot(0).countdown, 25) << "idle: the next run in 25 ms";
-    EXPECT_EQ(project.context().currentLayer, 0);
+    EXPECT_EQ(project.navigator().currentLayer(), 0u);
     project.runTask(TaskType::redraw);
-    EXPECT_EQ(project.context().currentLayer, 1);
+    EXPECT_EQ(project.navigator().currentLayer(), 1u);
 }
 
 TEST_F(PanelFixture, PreloadFallbacksAndLimits)
