@@ -1,7 +1,8 @@
 // The delayed-action table: actions that a button (or an event trigger of
 // the screen actions) leaves to the delayed-action task, which counts each
 // entry down once per run and fires it at 0. The touch task registers
-// entries by key; the renderer re-arms them when a screen resets the touch.
+// entries by key; the screen navigator re-arms them when a screen resets the
+// touch.
 // A button's entry names its action objects by their index in objectTable;
 // an event trigger's entry names the action slots 0, 1, ... of its event
 // record (templateIndex) in eventTable. Whoever runs them bounds the indices

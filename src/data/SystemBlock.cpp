@@ -75,6 +75,13 @@ void SystemBlock::setText(uint32_t address, const char *text, size_t length)
     bytes_[address + count] = 0;
 }
 
+void SystemBlock::copyBytes(uint32_t from, uint32_t to, uint64_t length)
+{
+    if (uint64_t(from) + length > size || uint64_t(to) + length > size)
+        return;
+    std::memmove(bytes_.get() + to, bytes_.get() + from, size_t(length));
+}
+
 void SystemBlock::setClock(const LocalTime &time)
 {
     setU32(SystemAddress::clockSecond, uint32_t(time.second));

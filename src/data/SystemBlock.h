@@ -115,6 +115,9 @@ public:
     // Up to `length` bytes from `text` (fewer when it has a NUL before), then
     // a NUL; nothing at all when those bytes would pass the end of the block.
     void setText(uint32_t address, const char *text, size_t length);
+    // `length` bytes from `from` to `to` (the runs may overlap); nothing when
+    // either run would pass the end of the block.
+    void copyBytes(uint32_t from, uint32_t to, uint64_t length);
 
     // The seven clock words from a local time.
     void setClock(const LocalTime &time);

@@ -1,9 +1,8 @@
 // The panel context: the state that several units of the panel read and
 // write (settings, system block, canvas, the loaded tables, the redraw queue,
-// the condition list, the current layer and the granted access level). The
-// start-up builds it and hands it to each unit by reference; shutdown
-// releases it. Everything in it is used on the scheduler thread only (or
-// before the tasks run), so it needs no lock.
+// the condition list). The start-up builds it and hands it to each unit by
+// reference; shutdown releases it. Everything in it is used on the scheduler
+// thread only (or before the tasks run), so it needs no lock.
 #pragma once
 
 #include "audio/SoundClass.h"
@@ -57,9 +56,6 @@ struct PanelContext {
     PanelCanvas canvas;              // the frame buffer, drawing on the system block's ink words
     RedrawQueue redrawQueue;
     ConditionList conditionList;
-    int32_t currentLayer = 0;
-    int32_t grantedAccessLevel = 0;   // 0 = nobody logged in
-    uint32_t accessCountdown = 0;     // [s] until the granted level falls back to 0; 0 = not running
     bool projectReady = false;       // every definition is loaded
     // Asks the view for a deferred repaint; callable from the scheduler thread.
     std::function<void()> requestViewUpdate = [] {};

@@ -35,9 +35,9 @@ int32_t PanelScriptEffects::selectBackground(uint8_t number)
 {
     context.settings.setU32(SettingsOffset::backgroundNumber, number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
-    if (renderer.popupShown())
+    if (navigation.popupShown())
         return 0;
-    return int32_t(ScriptEngine::layerRequest + uint32_t(context.currentLayer));
+    return int32_t(ScriptEngine::layerRequest + navigation.currentLayer());
 }
 
 } // namespace vela

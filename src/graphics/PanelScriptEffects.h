@@ -1,18 +1,20 @@
 // The script engine's effects on the panel: sounds through the mixer (none
 // when the context has no mixer) and background changes through the
-// context's settings and background picture.
+// context's settings and background picture; the navigation tells which
+// screen a background change redraws.
 #pragma once
 
 #include "data/ScriptEffects.h"
 #include "graphics/PanelContext.h"
-#include "graphics/Renderer.h"
+#include "graphics/Navigation.h"
 
 namespace vela {
 
 class PanelScriptEffects : public ScriptEffects {
 public:
-    // `renderer` tells whether a pop-up layer is shown.
-    PanelScriptEffects(PanelContext &context, const Renderer &renderer) : context(context), renderer(renderer) {}
+    PanelScriptEffects(PanelContext &context, const Navigation &navigation) : context(context), navigation(navigation)
+    {
+    }
 
     void playTone(uint32_t frequencyHz, uint32_t durationMs) override;
     void playProjectSound(uint32_t slot) override;
@@ -22,7 +24,7 @@ public:
 
 private:
     PanelContext &context;
-    const Renderer &renderer;
+    const Navigation &navigation;
 };
 
 } // namespace vela

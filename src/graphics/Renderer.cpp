@@ -3,7 +3,6 @@
 #include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
-#include "package/EventRecords.h"
 #include "package/ScriptRecords.h"
 
 
@@ -13,8 +12,6 @@
 namespace vela {
 namespace {
 
-constexpr uint32_t pinDialogFlags = 0x7020;
-constexpr uint32_t pinDialogLength = 5;            // digits of a PIN
 constexpr uint16_t animationBlank = 0xFEFE;        // animation counter: show nothing
 constexpr uint16_t countDown = 255;                // animation direction
 
@@ -83,105 +80,43 @@ struct Renderer::DrawContext {
 
 void Renderer::drawLayer(uint32_t layerIndex, uint32_t mode)
 {
+    if (mode & DrawMode::fullBits)
+        return navigation.gotoLayer(layerIndex, mode);   // entering a screen is the navigator's
     const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
     if (!layer)
         return;   // a layer that does not exist draws nothing
-    if (mode & DrawMode::fullBits)
-        enterLayer(layerIndex, *layer, mode);
-    else if (mode == DrawMode::refresh)
+    if (mode == DrawMode::refresh)
         refreshLayer(layerIndex, *layer);
     else if (mode < DrawMode::refresh)
         drawObjects({layerIndex, mode, false, layer->originX(), layer->originY(),
                      context.screenTables().objectRun(layerIndex)});
 }
 
-void Renderer::enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode)
+void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
 {
-    if (showPinPopupFor(layerIndex, layer))
+    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
+    if (!layer)
         return;
-    if (context.trace)
-        context.trace->traceEvent(TraceKind::layers, "layer " + std::to_string(layerIndex));
     context.redrawQueue.clear();
     context.conditionList.clear();
     if (context.projectReady)
         queueLayerScripts(layerIndex);
 
-    const std::optional<LayerRecord> current = context.screenTables().layer(uint32_t(context.currentLayer));
-    const uint32_t flags = layer.layerFlags();
-    if (!current || !(current->layerFlags() & LayerFlag::dialog) || (flags & LayerFlag::alwaysReturn))
-        layer.setReturnLayer(uint16_t(context.currentLayer));
-    context.currentLayer = int32_t(layerIndex);
-    context.systemBlock.setU32(SystemAddress::currentScreen, layerIndex);
-
-    if (flags & LayerFlag::resetTouch) {
-        touch.clearTouchIds(0);
-        if (context.projectReady)
-            rearmDelayedTouchActions();
-    }
+    const uint32_t flags = layer->layerFlags();
     if (flags & LayerFlag::clearFrame)
-        clearFrame(layer);
-    popupShown_ = (flags & LayerFlag::popup) ? 1 : 0;
-    if (popupShown_ && (flags & LayerFlag::centreOnTouch))
-        centrePopup(layer);
-    if (popupShown_ && (flags & LayerFlag::dimBehind))
+        clearFrame(*layer);
+    if ((flags & LayerFlag::popup) && (flags & LayerFlag::centreOnTouch))
+        centrePopup(*layer);
+    if ((flags & LayerFlag::popup) && (flags & LayerFlag::dimBehind))
         context.canvas.dimFrame();
     if (mode == DrawMode::enterNoDialog)
         mode = DrawMode::full;
 
-    drawObjects({layerIndex, mode, true, layer.originX(), layer.originY(), context.screenTables().objectRun(layerIndex)});
+    drawObjects({layerIndex, mode, true, layer->originX(), layer->originY(), context.screenTables().objectRun(layerIndex)});
     if (mode == DrawMode::full) {
         context.requestViewUpdate();
         touch.screenChanged();
     }
-}
-
-// The object type of an entry's first action; 0 when it does not exist.
-uint8_t Renderer::firstActionType(const DelayedAction &entry)
-{
-    if (entry.source == ActionSource::event) {
-        const std::optional<EventRecord> event = eventAt(context.eventTable, uint32_t(entry.templateIndex));
-        return event && event->actions() > 0 ? event->action(0).type() : 0;
-    }
-    const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
-    return first ? first->type() : 0;
-}
-
-// The touch bits were just cleared: entries whose first action is a touch
-// action fire on the next run of the delayed-action task instead of waiting.
-void Renderer::rearmDelayedTouchActions()
-{
-    DelayedActions &table = context.delayedActions;
-    for (size_t k = 0; k < table.count(); ++k) {
-        DelayedAction &entry = table.entry(k);
-        if (entry.actionCount == 0)
-            break;
-        if (firstActionType(entry) == ObjectType::touchAction)
-            entry.countdown = 1;
-    }
-}
-
-bool Renderer::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
-{
-    const uint8_t level = layer.accessLevel();
-    const uint32_t pinLayerIndex = uint32_t(context.lastLayer) - 1;
-    if (level <= context.grantedAccessLevel || context.settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
-        return false;
-    const std::optional<LayerRecord> pinLayer = context.screenTables().layer(pinLayerIndex);
-    if (!pinLayer)
-        return false;   // no PIN pop-up in this project: the layer shows directly
-    pinLayer->setLayerFlags(pinLayer->layerFlags() & ~LayerFlag::alwaysReturn);
-    pinLayer->setGrantedLayer(uint16_t(layerIndex));
-    pinLayer->setDialogFlags(pinDialogFlags);
-    pinLayer->setDialogLength(pinDialogLength);
-    // The first three words of the work area; 64-bit addresses, so that a
-    // work area near 2^32 does not wrap to the start of the block.
-    const uint64_t workArea = pinLayer->dialogAddress();
-    const uint32_t words[3] = {0, level, 0};
-    for (uint64_t k = 0; k < 3; ++k)
-        if (workArea + 4 * k <= SystemBlock::size - 4)
-            context.systemBlock.setU32(uint32_t(workArea + 4 * k), words[k]);
-    drawLayer(pinLayerIndex, DrawMode::full);
-    return true;
 }
 
 void Renderer::clearFrame(const LayerRecord &layer)
@@ -257,7 +192,7 @@ Renderer::ObjectStep Renderer::drawObject(const DrawContext &draw, uint32_t i)
         if (shown && type == ObjectType::animation)
             record.setFlags(record.flags() & ~ObjectFlag::inactive);
         if (shown && draw.objectRedraw() && (record.flags() & ObjectFlag::refreshLayer)) {
-            drawLayer(uint32_t(context.currentLayer), DrawMode::refresh);
+            drawLayer(navigation.currentLayer(), DrawMode::refresh);
             return {next.records, true};
         }
         if (!shown && type != ObjectType::animation)
@@ -274,7 +209,7 @@ Renderer::ObjectStep Renderer::drawObject(const DrawContext &draw, uint32_t i)
         if (type == ObjectType::condition)
             context.conditionList.append(record.data());
         else
-            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+            context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     }
     return drawByType(draw, record, box, i, shown) ? ObjectStep{next.records, true} : next;
 }
@@ -316,7 +251,7 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
         if (draw.mode == DrawMode::full && !(record.flags() & ObjectFlag::bit0)) {   // bit 0: a static bar
             if (record.pressId() != 0)
                 registerTouchArea(box, record.pressId(), 0);
-            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+            context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
         }
         break;
     case ObjectType::animation:
@@ -436,7 +371,7 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
         return;
     const bool fixedSystemText = record.valueType() == ValueType::systemText && record.systemTextId() <= 6;
     if (!fixedSystemText)
-        context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+        context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     if (record.style() == 1)
         registerTouchArea(area, record.pressId(), record.releaseId());
 }
@@ -450,7 +385,7 @@ void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &reco
         context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
     if (draw.mode == DrawMode::full) {
         if (!everyPass)
-            context.redrawQueue.append({RequestType::draw, 0, 0, uint32_t(context.currentLayer), i, i});
+            context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     } else if (minute == context.systemBlock.u32(SystemAddress::clockDrawnMinute) && !everyPass) {
         return;   // drawn already in this minute
     }
@@ -484,7 +419,7 @@ bool Renderer::regionControl(const DrawContext &draw, const ObjectRecord &record
         if (!draw.objectRedraw())
             return false;
         context.redrawQueue.clear();
-        context.redrawQueue.post(uint32_t(context.currentLayer), DrawMode::full);
+        context.redrawQueue.post(navigation.currentLayer(), DrawMode::full);
         return true;
     default:
         return false;

@@ -1,8 +1,12 @@
 // The object renderer: drawLayer turns a layer into pixels and rebuilds what
 // depends on the screen (touch maps, condition list, redraw queue). The
 // redraw task's walk over the queue (RedrawQueue.cpp) is its other half.
+// Which screen is shown, and who may see it, is the screen navigator's
+// (Navigation.h): a full draw goes through it, and it has the renderer draw
+// the screen it entered.
 #pragma once
 
+#include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
 #include "graphics/TouchAreas.h"
 
@@ -13,18 +17,26 @@ namespace vela {
 
 class Renderer {
 public:
-    Renderer(PanelContext &context, TouchAreas &touch) : context(context), touch(touch) {}
+    Renderer(PanelContext &context, TouchAreas &touch, Navigation &navigation)
+        : context(context), touch(touch), navigation(navigation)
+    {
+    }
 
-    // Modes (DrawMode): an object index, a refresh, or a full mode.
+    // Modes (DrawMode): an object index, a refresh, or a full mode, which
+    // enters the screen through the navigation.
     void drawLayer(uint32_t layerIndex, uint32_t mode);
+    // The drawing of a screen the navigation has just entered (full modes):
+    // the queue and condition list rebuilt with the screen's scripts, the
+    // frame cleared, a pop-up placed and the frame behind it dimmed, every
+    // object drawn; for DrawMode::full the repaint request and the end of the
+    // touch that led here.
+    void drawEnteredLayer(uint32_t layerIndex, uint32_t mode);
     // The redraw task's body: one pass over the redraw queue.
     void runRedrawQueue();
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.
     std::string objectText(const ObjectRecord &record);
-    // 1 while the current layer is a pop-up.
-    uint8_t popupShown() const { return popupShown_; }
 
 private:
     struct DrawContext;
@@ -37,10 +49,6 @@ private:
         uint32_t records;     // records the object takes (an animation owns its children)
         bool stop;            // the layer loop ends here
     };
-    void enterLayer(uint32_t layerIndex, const LayerRecord &layer, uint32_t mode);
-    void rearmDelayedTouchActions();
-    uint8_t firstActionType(const DelayedAction &entry);
-    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
     void clearFrame(const LayerRecord &layer);
     void centrePopup(const LayerRecord &layer);
     void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
@@ -71,7 +79,7 @@ private:
 
     PanelContext &context;
     TouchAreas &touch;
-    uint8_t popupShown_ = 0;
+    Navigation &navigation;
 };
 
 } // namespace vela

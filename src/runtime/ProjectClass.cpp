@@ -125,7 +125,8 @@ void ProjectClass::start()
 }
 
 // The settings block (read again, as the constructor did), the context with
-// its system block, canvas and tables, the touch maps and the renderer.
+// its system block, canvas and tables, the touch maps, the navigator and the
+// renderer, the touch units, and the handlers of their task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -143,9 +144,12 @@ bool ProjectClass::buildPanel()
     }
     // The touch maps, the pressed and lock bits, the delayed actions and the
     // touch task's bookkeeping all start clear: they are new.
-    renderer_ = std::make_unique<Renderer>(*context_, *touch_);
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *renderer_, *touch_);
-    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *screenActions_);
+    navigator_ = std::make_unique<ScreenNavigator>(*context_, *touch_);
+    renderer_ = std::make_unique<Renderer>(*context_, *touch_, *navigator_);
+    navigator_->drawWith(*renderer_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *navigator_);
+    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *navigator_, *screenActions_);
+    setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
@@ -205,7 +209,7 @@ void ProjectClass::loadScripts()
     panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
     // The engine keeps pointers into both tables, which stay unchanged (and
     // unshared, so data() does not move them) until shutdown.
-    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *renderer_);
+    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *navigator_);
     scripts_ = std::make_unique<ScriptEngine>(
         reinterpret_cast<uint8_t *>(panel.scriptTable.data()), size_t(panel.scriptTable.size()),
         reinterpret_cast<const uint8_t *>(panel.scriptCommands.constData()), size_t(panel.scriptCommands.size()),
@@ -235,17 +239,25 @@ void ProjectClass::countMembers()
     }
 }
 
+// The touch task re-arms itself with the one-shot delay each run returns.
+void ProjectClass::setTaskHandlers()
+{
+    taskHandlers = {};
+    taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
+    taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(); };
+}
+
 void ProjectClass::createPanelTasks()
 {
-    touchTaskHandle = createTask(1, 255, false);
+    touchTaskHandle = createTask(TaskType::touch, 255, false);
     setTaskTiming(touchTaskHandle, 500, 0);
-    tickTaskHandle = createTask(2, 255, true);
+    tickTaskHandle = createTask(TaskType::tick, 255, true);
     setTaskTiming(tickTaskHandle, 1000, 1000);
-    redrawTaskHandle = createTask(3, 128, false);
+    redrawTaskHandle = createTask(TaskType::redraw, 128, false);
     setTaskTiming(redrawTaskHandle, 150, 150);
     if (context_->projectReady) {
-        periodicTaskHandle = createTask(4, 80, false);
-        delayedTaskHandle = createTask(7, 160, true);
+        periodicTaskHandle = createTask(TaskType::periodic, 80, false);
+        delayedTaskHandle = createTask(TaskType::delayedActions, 160, true);
     }
 }
 
@@ -266,27 +278,19 @@ void ProjectClass::copySettingsToSystemBlock()
         block.setU32(SystemAddress::storageFigures + 4 * k, storageFigureValues[k]);
 }
 
-void ProjectClass::runTask(int32_t taskType)
+void ProjectClass::runTask(TaskType type)
 {
-    // Each panel task's handler is added here by its subsystem; a task whose
-    // handler is not built yet runs nothing.
     if (!running())
         return;
-    switch (taskType) {
-    case 1:
-        setTaskTiming(touchTaskHandle, touchTask_->run(), 0);
-        break;
-    case 3:
-        renderer_->runRedrawQueue();
-        break;
-    default:
-        break;
-    }
+    const size_t index = size_t(type);
+    if (index < taskHandlers.size() && taskHandlers[index])
+        taskHandlers[index]();
 }
 
 void ProjectClass::shutdown()
 {
     scheduler.reset();
+    taskHandlers = {};
     if (context_) {
         context_->sound = nullptr;
         context_->scripts = nullptr;
@@ -297,6 +301,7 @@ void ProjectClass::shutdown()
     touchTask_.reset();
     screenActions_.reset();
     renderer_.reset();
+    navigator_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps
     datapoints_.reset();

@@ -14,12 +14,15 @@
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
 #include "touch/ScreenActions.h"
+#include "touch/ScreenNavigator.h"
 #include "touch/TouchMaps.h"
 #include "touch/TouchTask.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <array>
+#include <functional>
 #include <memory>
 
 namespace vela {
@@ -65,7 +68,8 @@ public:
     void timerTick() { scheduler.timerTick(); }
     bool runPass() { return scheduler.runPass(*this); }
     void requestStop() { scheduler.stopRequest = true; }
-    void runTask(int32_t taskType) override;
+    // Runs the handler of `type`; a type without one runs nothing.
+    void runTask(TaskType type) override;
 
     // Member access (the member table's own operations).
     MemberView findMember(const QString &name) const { return archive.findMember(name); }
@@ -73,7 +77,7 @@ public:
     QByteArray readMember(const QString &name) const { return archive.readMember(name); }
 
     // Tasks.
-    int32_t createTask(int32_t type, int32_t priority, bool accumulate)
+    int32_t createTask(TaskType type, int32_t priority, bool accumulate)
     {
         return scheduler.createTask(type, priority, accumulate);
     }
@@ -86,6 +90,7 @@ public:
     PanelContext &context() { return *context_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
+    ScreenNavigator &navigator() { return *navigator_; }
     TouchTask &touchTask() { return *touchTask_; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
@@ -95,6 +100,7 @@ public:
 
 private:
     bool buildPanel();
+    void setTaskHandlers();
     void createSound();
     void preload();
     void countMembers();
@@ -123,6 +129,9 @@ private:
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
     int32_t delayedTaskHandle = -1;
+    // The handler of each task type, by type; filled where the units are
+    // built. A type whose unit does not exist yet has none.
+    std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
 
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<Datapoints> datapoints_;
@@ -130,6 +139,7 @@ private:
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<TouchMaps> touch_;
+    std::unique_ptr<ScreenNavigator> navigator_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;

@@ -10,7 +10,7 @@ void TaskScheduler::reset()
     stopRequest = false;
 }
 
-int32_t TaskScheduler::createTask(int32_t type, int32_t priority, bool accumulate)
+int32_t TaskScheduler::createTask(TaskType type, int32_t priority, bool accumulate)
 {
     std::lock_guard<std::mutex> guard(lock_);
     if (taskCount_ >= slotCount)
@@ -105,14 +105,14 @@ bool TaskScheduler::runPass(TaskRunner &runner)
     // Highest effective priority first; among equals the higher slot first.
     for (int k = dueCount - 1; k >= 0; --k) {
         TaskSlot &slot = slots_[size_t(due[size_t(k)])];
-        int32_t type;
+        TaskType type;
         {
             std::lock_guard<std::mutex> guard(lock_);
             slot.state = TaskState::running;
             slot.pending -= 1;
             type = slot.taskType;
         }
-        if (type >= 1 && type <= 7)
+        if (type >= TaskType::touch && type <= lastTaskType)
             runner.runTask(type);
         std::lock_guard<std::mutex> guard(lock_);
         updateEffectivePriority(slot);

@@ -13,9 +13,22 @@
 
 namespace vela {
 
+// The panel's task types. A slot's type selects the handler that the runner
+// (ProjectClass::runTask) dispatches to; a type outside these runs nothing.
+enum class TaskType : int32_t {
+    touch = 1,
+    tick = 2,             // clock, idle timeouts, access expiry
+    redraw = 3,           // the redraw queue with its scripts
+    periodic = 4,         // periodic display updates and the screen saver
+    sampling = 5,
+    schedules = 6,
+    delayedActions = 7,
+};
+constexpr TaskType lastTaskType = TaskType::delayedActions;
+
 // One slot of the task table. Times in milliseconds.
 struct TaskSlot {
-    int32_t taskType = 0;           // 1..7 selects the handler; others run nothing
+    TaskType taskType{};            // 0 until created
     int32_t countdown = 0;          // [ms] until due; 0 = no countdown running
     int32_t period = 0;             // [ms] reload value; 0 = one-shot
     int32_t priority = 0;
@@ -35,7 +48,7 @@ constexpr int32_t armed = 3;
 class TaskRunner {
 public:
     virtual ~TaskRunner() = default;
-    virtual void runTask(int32_t taskType) = 0;
+    virtual void runTask(TaskType type) = 0;
 };
 
 class TaskScheduler {
@@ -48,7 +61,7 @@ public:
     void reset();
 
     // A handle (slot index + 0x40000), or -1 when all 16 slots are used.
-    int32_t createTask(int32_t type, int32_t priority, bool accumulate);
+    int32_t createTask(TaskType type, int32_t priority, bool accumulate);
     // Both ignore handles outside the created range.
     void setTaskTiming(int32_t handle, int32_t countdown, int32_t period);
     void stopTask(int32_t handle);

@@ -4,7 +4,6 @@
 #include "graphics/PanelPicture.h"
 #include "package/EventRecords.h"
 
-#include <cstring>
 #include <optional>
 
 namespace vela {
@@ -29,7 +28,6 @@ constexpr uint32_t showsCountdown = 0x01;          // event trigger flag: its ow
 constexpr uint8_t valueOperationStyle = 1;         // event actions that compute
 
 constexpr uint32_t objectFlagReplace = 0x20;      // the opening object asks to replace on the first digit
-constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
 constexpr uint32_t pinMaximum = 99999999;         // eight decimal digits
 constexpr uint8_t pinDigits = 8;
 constexpr uint32_t errorToneFrequency = 1000;     // [Hz]
@@ -98,7 +96,7 @@ void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
         return;
     switch (object->style()) {
     case ActionStyle::goToScreen:
-        renderer.drawLayer(object->linkLayer(), DrawMode::full);
+        navigator.gotoLayer(object->linkLayer(), DrawMode::full);
         break;
     case ActionStyle::compute:
         applyValueOperation(context.systemBlock, ConstObjectRecord(object->data()));
@@ -131,7 +129,7 @@ void ScreenActions::openValueEntry(uint32_t objectIndex)
     screen->setAccessLevel(0);
     const uint32_t flags = object->flags();
     screen->setDialogFlags(flags | EditFlag::restart | ((flags & objectFlagReplace) ? EditFlag::replace : 0));
-    renderer.drawLayer(object->linkLayer(), DrawMode::full);
+    navigator.gotoLayer(object->linkLayer(), DrawMode::full);
 }
 
 void ScreenActions::openSpecialEntry(uint32_t objectIndex)
@@ -166,7 +164,7 @@ void ScreenActions::openSpecialEntry(uint32_t objectIndex)
     default:
         break;   // the screen uses its own context
     }
-    renderer.drawLayer(object->linkLayer(), DrawMode::full);
+    navigator.gotoLayer(object->linkLayer(), DrawMode::full);
 }
 
 void ScreenActions::preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex)
@@ -206,7 +204,7 @@ void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
     screen->setDialogIndex(object->textOffset());
     screen->setDialogParam(0);
     screen->setDialogOptions(object->flags());
-    renderer.drawLayer(object->linkLayer(), DrawMode::full);
+    navigator.gotoLayer(object->linkLayer(), DrawMode::full);
 }
 
 // An event trigger leaves event `textOffset` to the delayed-action task,
@@ -241,70 +239,25 @@ void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, Se
 
 void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
 {
-    const std::optional<LayerRecord> screen = context.screenTables().layer(uint32_t(context.currentLayer));
+    const std::optional<LayerRecord> screen = context.screenTables().layer(navigator.currentLayer());
     switch (key) {
     case KeyCode::back:
         if (screen)
-            closeInputScreen(*screen);
+            navigator.closeInputScreen(*screen);
         break;
     case KeyCode::ok:
         if (screen && commit(*screen, batch) == AfterCommit::close)
-            closeInputScreen(*screen);
+            navigator.closeInputScreen(*screen);
         break;
     case KeyCode::background:
         applyBackground();
         break;
     case KeyCode::logOut:
-        context.grantedAccessLevel = 0;
-        context.accessCountdown = 0;
+        navigator.logout();
         break;
     default:
         break;   // the entry, editor and list keys arrive with their engines
     }
-}
-
-bool ScreenActions::isCurrentOrStandby(uint16_t layer) const
-{
-    return int32_t(layer) == context.currentLayer || int32_t(layer) == context.lastLayer;
-}
-
-uint16_t ScreenActions::replaceByStart(LayerRecord screen)
-{
-    const uint16_t start = uint16_t(context.settings.startScreen());
-    screen.setReturnLayer(start);
-    return start;
-}
-
-void ScreenActions::closeInputScreen(LayerRecord screen)
-{
-    if (screen.layerFlags() & LayerFlag::alwaysReturn) {
-        closePopup(screen);
-        return;
-    }
-    uint16_t target = screen.returnLayer();
-    // Going back to the screen itself, or to the standby screen, would leave
-    // the panel stuck: the start screen takes their place.
-    if (context.projectReady && isCurrentOrStandby(target))
-        target = replaceByStart(screen);
-    renderer.drawLayer(target, DrawMode::full);
-}
-
-void ScreenActions::closePopup(LayerRecord popup)
-{
-    const uint16_t target = popup.returnLayer();
-    const std::optional<LayerRecord> screen = context.screenTables().layer(target);
-    if (!screen)
-        return;
-    renderer.drawLayer(screen->returnLayer(), DrawMode::enterQuiet);
-    // The next pop-up centred on the touch point opens in the middle of the
-    // screen that is entered now [panel px].
-    touch.setSamplePoint(QPoint(int32_t(screen->popupWidth() / 2), int32_t(screen->popupHeight() / 2)));
-    if (isCurrentOrStandby(target)) {
-        renderer.drawLayer(replaceByStart(popup), DrawMode::full);
-        return;
-    }
-    copyBytes(SystemAddress::savedObjectState, screen->dialogAddress(), savedStateSize);
-    renderer.drawLayer(target, DrawMode::enterNoDialog);
 }
 
 ScreenActions::AfterCommit ScreenActions::commit(LayerRecord screen, SendBatch &batch)
@@ -378,12 +331,9 @@ ScreenActions::AfterCommit ScreenActions::checkPin(LayerRecord screen)
         const uint32_t code = context.settings.accessCode(level);
         if (code == 0 || code != entry)
             continue;
-        context.grantedAccessLevel = asked;
-        context.accessCountdown = context.settings.accessTimeout();
-        if (byteAt(context.systemBlock, area + 8) == 0) {
-            renderer.drawLayer(screen.returnLayer(), DrawMode::enterQuiet);
-            screen.setReturnLayer(screen.grantedLayer());
-        }
+        navigator.login(asked);
+        if (byteAt(context.systemBlock, area + 8) == 0)
+            navigator.returnToGrantedScreen(screen);
         return AfterCommit::close;
     }
     errorBeep();
@@ -419,10 +369,10 @@ bool ScreenActions::storeValue(const LayerRecord &screen)
     const int type = screen.dialogValueType();
     switch (type) {
     case ValueType::hexArray:
-        copyBytes(screen.dialogAddress(), screen.sourceAddress(), screen.dialogLength() / 2);
+        context.systemBlock.copyBytes(screen.dialogAddress(), screen.sourceAddress(), screen.dialogLength() / 2);
         return true;
     case ValueType::text:
-        copyBytes(screen.dialogAddress(), screen.sourceAddress(), screen.dialogLength());
+        context.systemBlock.copyBytes(screen.dialogAddress(), screen.sourceAddress(), screen.dialogLength());
         return true;
     default:
         break;
@@ -436,20 +386,12 @@ bool ScreenActions::storeValue(const LayerRecord &screen)
     return true;
 }
 
-// Copies nothing when either run would pass the end of the block.
-void ScreenActions::copyBytes(uint32_t from, uint32_t to, uint64_t length)
-{
-    if (uint64_t(from) + length > SystemBlock::size || uint64_t(to) + length > SystemBlock::size)
-        return;
-    std::memmove(context.systemBlock.data() + to, context.systemBlock.data() + from, size_t(length));
-}
-
 void ScreenActions::applyBackground()
 {
     const uint32_t number = context.systemBlock.u32(SystemAddress::selectedBackground);
     context.settings.setU32(SettingsOffset::backgroundNumber, number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
-    renderer.drawLayer(uint32_t(context.currentLayer), DrawMode::full);
+    navigator.gotoLayer(navigator.currentLayer(), DrawMode::full);
 }
 
 void ScreenActions::markLink(uint32_t link, SendBatch &batch)

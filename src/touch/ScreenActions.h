@@ -1,8 +1,8 @@
 // The screen actions: what the touch task hands on. Touch actions go to a
 // screen, compute a value or press a key; value displays and touch areas open
 // input screens, writing the edit context into the input screen's layer
-// record; the keys of an input screen close it or commit its entry (time,
-// date, PIN check, PIN change, plain values).
+// record; the keys of an input screen commit its entry (time, date, PIN
+// check, PIN change, plain values) and close it through the screen navigator.
 //
 // Everything read from the package is bounded: objects and layers are looked
 // up through ScreenTables, dialogSource holds an object index (never a
@@ -11,9 +11,8 @@
 #pragma once
 
 #include "graphics/PanelContext.h"
-#include "graphics/Renderer.h"
 #include "touch/ObjectActions.h"
-#include "touch/TouchMaps.h"
+#include "touch/ScreenNavigator.h"
 
 #include <cstdint>
 
@@ -46,11 +45,8 @@ constexpr uint32_t pinChange = 0x8000;
 
 class ScreenActions : public ObjectActions {
 public:
-    // The touch maps give the sample point that a pop-up close moves.
-    ScreenActions(PanelContext &context, Renderer &renderer, TouchMaps &touch)
-        : context(context), renderer(renderer), touch(touch)
-    {
-    }
+    // The navigator changes screens, closes them and keeps the access level.
+    ScreenActions(PanelContext &context, ScreenNavigator &navigator) : context(context), navigator(navigator) {}
 
     void actionObject(uint32_t objectIndex, SendBatch &batch) override;
     void openValueEntry(uint32_t objectIndex) override;
@@ -65,10 +61,6 @@ private:
     // A key of the current screen's edit context.
     void pressKey(uint16_t key, SendBatch &batch);
 
-    void closeInputScreen(LayerRecord screen);
-    void closePopup(LayerRecord popup);
-    bool isCurrentOrStandby(uint16_t layer) const;
-    uint16_t replaceByStart(LayerRecord screen);
     AfterCommit commit(LayerRecord screen, SendBatch &batch);
     void commitTime(const LayerRecord &screen);
     void commitDate(const LayerRecord &screen);
@@ -76,15 +68,13 @@ private:
     void changePin(const LayerRecord &screen);
     AfterCommit commitValue(const LayerRecord &screen, SendBatch &batch);
     bool storeValue(const LayerRecord &screen);
-    void copyBytes(uint32_t from, uint32_t to, uint64_t length);
     void applyBackground();
     void markLink(uint32_t link, SendBatch &batch);
     void errorBeep();
     void click();
 
     PanelContext &context;
-    Renderer &renderer;
-    TouchMaps &touch;
+    ScreenNavigator &navigator;
 };
 
 } // namespace vela

@@ -92,7 +92,7 @@ int32_t TouchTask::pressOnObject(QPoint sample)
 int32_t TouchTask::pressOnGround(QPoint sample)
 {
     ++pressTicks_;
-    const std::optional<LayerRecord> layer = context.screenTables().layer(uint32_t(context.currentLayer));
+    const std::optional<LayerRecord> layer = context.screenTables().layer(navigator.currentLayer());
     if (pressTicks_ >= swipeTicks && layer && (layer->layerFlags() & LayerFlag::swipe))
         swipe(*layer, sample);
     return actNow ? passFromPress() : idleDelay;
@@ -116,7 +116,7 @@ void TouchTask::swipe(LayerRecord layer, QPoint sample)
     else
         return;
     touch.swipeDirection = direction;
-    renderer.drawLayer(target, DrawMode::full);
+    navigator.gotoLayer(target, DrawMode::full);
 }
 
 int32_t TouchTask::releaseBranch()
@@ -147,7 +147,7 @@ int32_t TouchTask::actionPass()
 {
     const uint32_t id = pressedId_;
     alarmBarPass(id);
-    const uint32_t layer = uint32_t(context.currentLayer);
+    const uint32_t layer = navigator.currentLayer();
     const ScreenTables tables = context.screenTables();
     // The count is read again after each object: an action may change it.
     for (uint32_t j = 0; j < tables.objectRun(layer).count; ++j) {
@@ -171,7 +171,7 @@ void TouchTask::alarmBarPass(uint32_t id)
     if (id == alarmBarMoveId) {
         if (bar.atTop <= 1)
             bar.atTop ^= 1u;
-        renderer.drawLayer(uint32_t(context.currentLayer), DrawMode::full);
+        navigator.gotoLayer(navigator.currentLayer(), DrawMode::full);
     } else if (id == alarmBarInfoId) {
         openAlarmInfo();
     }
@@ -193,7 +193,7 @@ void TouchTask::openAlarmInfo()
     layer->setDialogOptions((options & 1u) ? alarmInfoOptionAcknowledge : 0);
     layer->setDialogIndex(bar.alarm);
     layer->setAccessLevel(0);
-    renderer.drawLayer(bar.infoLayer, DrawMode::full);
+    navigator.gotoLayer(bar.infoLayer, DrawMode::full);
 }
 
 void TouchTask::dispatch(uint32_t j, uint32_t index, ObjectRecord object, uint32_t id)
@@ -324,7 +324,7 @@ void TouchTask::registerDelayedAction(uint32_t index, ObjectRecord object)
 void TouchTask::slider(uint32_t j, ObjectRecord object)
 {
     storeSliderValue(object, sliderRaw(object));
-    renderer.drawLayer(uint32_t(context.currentLayer), j);
+    renderer.drawLayer(navigator.currentLayer(), j);
     context.requestViewUpdate();
     notifyDatapointLink(object.datapointLink());
 }
@@ -333,7 +333,7 @@ void TouchTask::slider(uint32_t j, ObjectRecord object)
 // fraction of its rectangle; 0 for an unknown direction or an empty extent.
 uint32_t TouchTask::sliderRaw(ObjectRecord object) const
 {
-    const LayerRecord layer = *context.screenTables().layer(uint32_t(context.currentLayer));
+    const LayerRecord layer = *context.screenTables().layer(navigator.currentLayer());
     const uint32_t ax1 = uint32_t(layer.originX()) + uint32_t(object.x1());
     const uint32_t ax2 = uint32_t(layer.originX()) + uint32_t(object.x2());
     const uint32_t ay1 = uint32_t(layer.originY()) + uint32_t(object.y1());

@@ -8,6 +8,7 @@
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
 #include "touch/ObjectActions.h"
+#include "touch/ScreenNavigator.h"
 #include "touch/TouchMaps.h"
 
 #include <QPoint>
@@ -21,8 +22,9 @@ constexpr uint16_t alarmBarInfoId = 0xFFFE;   // "i": the alarm information scre
 
 class TouchTask {
 public:
-    TouchTask(PanelContext &context, TouchMaps &touch, Renderer &renderer, ObjectActions &actions)
-        : context(context), touch(touch), renderer(renderer), actions(actions)
+    TouchTask(PanelContext &context, TouchMaps &touch, Renderer &renderer, ScreenNavigator &navigator,
+              ObjectActions &actions)
+        : context(context), touch(touch), renderer(renderer), navigator(navigator), actions(actions)
     {
     }
 
@@ -59,6 +61,7 @@ private:
     PanelContext &context;
     TouchMaps &touch;
     Renderer &renderer;
+    ScreenNavigator &navigator;
     ObjectActions &actions;
     SendBatch batch{touchBatchCaps};   // the marks of the current action pass
 

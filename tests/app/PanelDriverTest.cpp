@@ -39,7 +39,7 @@ struct WorkerFixture : ::testing::Test {
         QSemaphore release;
         std::atomic<bool> gated{false};
         std::atomic<int> runs{0};
-        void runTask(int32_t) override
+        void runTask(TaskType) override
         {
             if (gated) {
                 entered.release();
@@ -55,7 +55,7 @@ struct WorkerFixture : ::testing::Test {
         return scheduler.runPass(runner);
     }};
 
-    WorkerFixture() { scheduler.setTaskTiming(scheduler.createTask(1, 255, false), 10, 10); }
+    WorkerFixture() { scheduler.setTaskTiming(scheduler.createTask(TaskType::touch, 255, false), 10, 10); }
     ~WorkerFixture() override
     {
         // Also after a failed assertion: a running QThread must not be destroyed.

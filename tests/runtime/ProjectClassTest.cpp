@@ -115,6 +115,31 @@ TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
     EXPECT_EQ(project->taskCount(), 0);
 }
 
+// runTask runs the handler of a type: the touch task re-arms itself with
+// its next delay, the redraw task walks the queue; the types whose units do
+// not exist yet, and numbers outside the types, run nothing.
+TEST_F(PanelFixture, TaskTypesRunTheirHandlers)
+{
+    auto panel = make({{"settings.dat", settingsMember()}});
+    ASSERT_TRUE(panel->start());
+    ProjectClass &project = *panel->project;
+    project.context().layerTable = QByteArray(int(2 * layerRecordSize), '\0');
+    project.context().redrawQueue.post(1, DrawMode::full);
+    const std::vector<uint8_t> queue = project.context().redrawQueue.bytes;
+    for (TaskType type : {TaskType(0), TaskType::tick, TaskType::periodic, TaskType::sampling,
+                          TaskType::schedules, TaskType::delayedActions, TaskType(8)})
+        project.runTask(type);
+    EXPECT_EQ(project.context().redrawQueue.bytes, queue);
+    EXPECT_EQ(project.navigator().currentLayer(), 0u);
+    EXPECT_EQ(project.taskSlot(0).countdown, 500);
+
+    project.runTask(TaskType::touch);
+    EXPECT_EQ(project.taskSlot(0).countdown, 25) << "idle: the next run in 25 ms";
+    EXPECT_EQ(project.navigator().currentLayer(), 0u);
+    project.runTask(TaskType::redraw);
+    EXPECT_EQ(project.navigator().currentLayer(), 1u);
+}
+
 TEST_F(PanelFixture, PreloadFallbacksAndLimits)
 {
     // 300 font names: slots 0..255; names that are not members fall back to

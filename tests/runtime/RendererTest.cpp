@@ -77,6 +77,7 @@ protected:
     uint32_t pixel(int x, int y) const { return project->canvas.frameBuffer()[y * 160 + x]; }
     uint16_t pressAt(int x, int y) const { return touch->hitAt(QPoint(x, y)); }
     uint16_t releaseAt(int x, int y) const { return touch->releaseAt(QPoint(x, y)); }
+    ScreenNavigator &navigator() { return panel->project->navigator(); }
     ObjectRecord objectRecord(uint32_t index) { return *project->screenTables().object(index); }
     LayerRecord layerRecord(uint32_t index) { return *project->screenTables().layer(index); }
 
@@ -111,11 +112,11 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     screen.layers[1 * 128 + LayerOffset::accessLevel] = 3;
     screen.setLayer32(2, LayerOffset::dialogAddress, 1000);
     screen.install(*project);
-    project->grantedAccessLevel = 1;
+    panel->project->navigator().login(1);
     project->settings.setU32(SettingsOffset::accessCodes + 8, 4711);   // level 3
 
     renderer->drawLayer(1, DrawMode::full);
-    EXPECT_EQ(project->currentLayer, 2);
+    EXPECT_EQ(navigator().currentLayer(), 2u);
     const LayerRecord pin = layerRecord(2);
     EXPECT_EQ(pin.grantedLayer(), 1);
     EXPECT_EQ(pin.dialogFlags(), 0x7020u);
@@ -125,7 +126,7 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
 
     project->settings.setU32(SettingsOffset::accessCodes + 8, 0);      // no PIN: shown directly
     renderer->drawLayer(1, DrawMode::full);
-    EXPECT_EQ(project->currentLayer, 1);
+    EXPECT_EQ(navigator().currentLayer(), 1u);
 }
 
 TEST_F(RendererTest, PopupCentredOnTheTouchStaysInsideTheFrame)
@@ -142,7 +143,7 @@ TEST_F(RendererTest, PopupCentredOnTheTouchStaysInsideTheFrame)
         renderer->drawLayer(0, DrawMode::full);
         EXPECT_EQ(layerRecord(0).originX(), c.originX) << c.touchX;
         EXPECT_EQ(layerRecord(0).originY(), c.originY) << c.touchY;
-        EXPECT_EQ(renderer->popupShown(), 1);
+        EXPECT_TRUE(navigator().popupShown());
     }
 }
 
@@ -278,7 +279,7 @@ TEST_F(RendererTest, QueuePasses)
     renderer->runRedrawQueue();
     EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(2, 2), 0xFF000080u) << "the entry behind the full draw did not run";
-    EXPECT_EQ(project->currentLayer, 1);
+    EXPECT_EQ(navigator().currentLayer(), 1u);
 
     // Period 30 after second 50: due at second 20, not 19.
     queue.clear();
@@ -292,7 +293,7 @@ TEST_F(RendererTest, QueuePasses)
     // Posting {1, 5, full} into entry 0 switches the screen.
     queue.post(5, DrawMode::full);
     renderer->runRedrawQueue();
-    EXPECT_EQ(project->currentLayer, 5);
+    EXPECT_EQ(navigator().currentLayer(), 5u);
     EXPECT_EQ(layerRecord(5).returnLayer(), 1);
 }
 
@@ -357,7 +358,7 @@ TEST_F(RendererTest, PinWorkAreaDoesNotWrap)
     project->systemBlock.setU32(0, 0x12345678);
     project->systemBlock.setU32(4, 0x9ABCDEF0);
     renderer->drawLayer(0, DrawMode::full);
-    EXPECT_EQ(project->currentLayer, 1);
+    EXPECT_EQ(navigator().currentLayer(), 1u);
     EXPECT_EQ(project->systemBlock.u32(0), 0x12345678u);
     EXPECT_EQ(project->systemBlock.u32(4), 0x9ABCDEF0u);
 }

@@ -92,7 +92,7 @@ TEST_F(ScriptRunTest, LayerScriptChangesAValueAndTheScreen)
     panel->advance(1500);   // ten redraw passes
 
     const PanelContext &context = panel->project->context();
-    EXPECT_EQ(context.currentLayer, 1);
+    EXPECT_EQ(panel->project->navigator().currentLayer(), 1u);
     EXPECT_EQ(context.systemBlock.u32(200), 3u);
     const std::vector<std::string> start = {"layer 0", "script 0 0", "script 0 0", "script 0 268435457", "layer 1"};
     ASSERT_GE(trace.events.size(), start.size() + 2);

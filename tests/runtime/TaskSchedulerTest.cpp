@@ -12,11 +12,11 @@ namespace {
 struct Recorder : TaskRunner {
     std::vector<int32_t> runs;
     std::function<void(int32_t)> hook;
-    void runTask(int32_t type) override
+    void runTask(TaskType type) override
     {
-        runs.push_back(type);
+        runs.push_back(int32_t(type));
         if (hook)
-            hook(type);
+            hook(int32_t(type));
     }
 };
 
@@ -26,7 +26,7 @@ std::vector<int> dueTicks(int32_t countdown, int32_t period, int ticks)
 {
     TaskScheduler scheduler;
     Recorder recorder;
-    const int32_t handle = scheduler.createTask(3, 128, false);
+    const int32_t handle = scheduler.createTask(TaskType::redraw, 128, false);
     scheduler.setTaskTiming(handle, countdown, period);
     std::vector<int> due;
     for (int tick = 1; tick <= ticks; ++tick) {
@@ -54,7 +54,7 @@ TEST(TaskScheduler, PendingRunsAccumulateOnlyWhenAsked)
     for (bool accumulate : {false, true}) {
         TaskScheduler scheduler;
         Recorder recorder;
-        scheduler.setTaskTiming(scheduler.createTask(2, 255, accumulate), 10, 10);
+        scheduler.setTaskTiming(scheduler.createTask(TaskType::tick, 255, accumulate), 10, 10);
         for (int k = 0; k < 3; ++k)
             scheduler.timerTick();           // three expiries before the worker runs
         EXPECT_EQ(scheduler.slot(0).pending, accumulate ? 3 : 1);
@@ -71,10 +71,10 @@ TEST(TaskScheduler, PriorityThenHigherSlotFirst)
 {
     TaskScheduler scheduler;
     Recorder recorder;
-    scheduler.setTaskTiming(scheduler.createTask(6, 128, false), 10, 0);
-    scheduler.setTaskTiming(scheduler.createTask(1, 255, false), 10, 0);
-    scheduler.setTaskTiming(scheduler.createTask(3, 128, false), 10, 0);
-    scheduler.setTaskTiming(scheduler.createTask(9, 200, false), 10, 0);   // runs nothing
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::schedules, 128, false), 10, 0);
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::touch, 255, false), 10, 0);
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::redraw, 128, false), 10, 0);
+    scheduler.setTaskTiming(scheduler.createTask(TaskType(9), 200, false), 10, 0);   // runs nothing
     scheduler.timerTick();
     EXPECT_TRUE(scheduler.runPass(recorder));
     EXPECT_EQ(recorder.runs, std::vector<int32_t>({1, 3, 6}));
@@ -86,8 +86,8 @@ TEST(TaskScheduler, SeventeenthTaskAndForeignHandles)
 {
     TaskScheduler scheduler;
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(scheduler.createTask(1, 1, false), 0x40000 + k);
-    EXPECT_EQ(scheduler.createTask(1, 1, false), -1);
+        EXPECT_EQ(scheduler.createTask(TaskType::touch, 1, false), 0x40000 + k);
+    EXPECT_EQ(scheduler.createTask(TaskType::touch, 1, false), -1);
     scheduler.setTaskTiming(-1, 10, 10);
     scheduler.setTaskTiming(0x40000 + 16, 10, 10);
     scheduler.stopTask(0x3FFFF);
@@ -99,7 +99,7 @@ TEST(TaskScheduler, StopTaskDropsOwedRuns)
 {
     TaskScheduler scheduler;
     Recorder recorder;
-    const int32_t handle = scheduler.createTask(2, 255, true);
+    const int32_t handle = scheduler.createTask(TaskType::tick, 255, true);
     scheduler.setTaskTiming(handle, 10, 10);
     scheduler.timerTick();
     scheduler.timerTick();
@@ -113,7 +113,7 @@ TEST(TaskScheduler, HandlersRearmThemselves)
 {
     TaskScheduler scheduler;
     Recorder recorder;
-    const int32_t handle = scheduler.createTask(1, 255, false);
+    const int32_t handle = scheduler.createTask(TaskType::touch, 255, false);
     recorder.hook = [&](int32_t) { scheduler.setTaskTiming(handle, 20, 0); };
     scheduler.setTaskTiming(handle, 10, 0);
     std::vector<int> runTicks;
@@ -132,8 +132,8 @@ TEST(TaskScheduler, StopRequestLetsThePassFinish)
 {
     TaskScheduler scheduler;
     Recorder recorder;
-    scheduler.setTaskTiming(scheduler.createTask(1, 255, false), 10, 0);
-    scheduler.setTaskTiming(scheduler.createTask(3, 128, false), 10, 0);
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::touch, 255, false), 10, 0);
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::redraw, 128, false), 10, 0);
     recorder.hook = [&](int32_t) { scheduler.stopRequest = true; };
     scheduler.timerTick();
     EXPECT_TRUE(scheduler.runPass(recorder));

@@ -59,7 +59,8 @@ protected:
         context->layerTable = QByteArray(int(layerCount * layerRecordSize), '\0');
         context->lastLayer = standby;
         context->settings.setU32(SettingsOffset::startScreen, start);
-        actions = std::make_unique<ScreenActions>(*context, panel->project->renderer(), panel->project->touch());
+        navigator = &panel->project->navigator();
+        actions = std::make_unique<ScreenActions>(*context, *navigator);
         sounds.events.clear();
     }
 
@@ -79,8 +80,8 @@ protected:
     // The input screen entered from home, with this edit context and entry.
     LayerRecord showInput(uint32_t dialogFlags, uint32_t entryWord)
     {
-        context->currentLayer = home;
-        panel->project->renderer().drawLayer(input, DrawMode::full);
+        navigator->gotoLayer(home, DrawMode::full);
+        navigator->gotoLayer(input, DrawMode::full);
         LayerRecord screen = layer(input);
         screen.setDialogFlags(dialogFlags);
         screen.setDialogAddress(entry);
@@ -94,6 +95,7 @@ protected:
     SoundLog sounds;
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
+    ScreenNavigator *navigator = nullptr;
     std::unique_ptr<ScreenActions> actions;
     SendBatch batch{touchBatchCaps};
 };
@@ -112,7 +114,7 @@ TEST_F(ScreenActionsTest, GoingToAScreenCancelsTheTouchButThePassGoesOn)
     panel->project->touch().pressTouch(QPoint(10, 10));
 
     actions->actionObject(0, batch);
-    EXPECT_EQ(context->currentLayer, 7);
+    EXPECT_EQ(navigator->currentLayer(), 7u);
     EXPECT_FALSE(panel->project->touch().touchDown) << "the switch cancels the touch";
     actions->actionObject(1, batch);
     EXPECT_EQ(block().u8(variable), 42) << "the next object of the same pass still computes";
@@ -162,7 +164,7 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
     };
     for (const auto &row : rows) {
         context->layerTable.fill('\0');
-        context->currentLayer = home;
+        navigator->gotoLayer(home, DrawMode::full);
         sounds.events.clear();
         const ObjectRecord p = object(2);
         p.setType(row.type);
@@ -191,7 +193,7 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
         const LayerRecord n = layer(input);
         const Context &e = row.expected;
         EXPECT_EQ(sounds.events, click) << row.what;
-        EXPECT_EQ(context->currentLayer, input) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), input) << row.what;
         EXPECT_EQ(n.sourceAddress(), e.sourceAddress) << row.what;
         EXPECT_EQ(n.dialogAddress(), e.dialogAddress) << row.what;
         EXPECT_EQ(n.dialogValueType(), e.valueType) << row.what;
@@ -215,12 +217,12 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
     }
 
     // A target screen that does not exist: the click, nothing else.
+    navigator->gotoLayer(home, DrawMode::full);
     sounds.events.clear();
-    context->currentLayer = home;
     object(2).setLinkLayer(layerCount);
     actions->openSpecialEntry(2);
     EXPECT_EQ(sounds.events, click);
-    EXPECT_EQ(context->currentLayer, home);
+    EXPECT_EQ(navigator->currentLayer(), home);
 }
 
 TEST_F(ScreenActionsTest, TimesAndDatesAreCheckedBeforeTheClockIsSet)
@@ -248,7 +250,7 @@ TEST_F(ScreenActionsTest, TimesAndDatesAreCheckedBeforeTheClockIsSet)
         showInput(row.mode << 24, row.entry);
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, row.accepted ? noSound : errorBeep) << row.what;
-        EXPECT_EQ(context->currentLayer, home) << row.what << ": the screen closes either way";
+        EXPECT_EQ(navigator->currentLayer(), home) << row.what << ": the screen closes either way";
         const bool time = row.mode == EditMode::time;
         const bool setsTime = time && row.accepted;
         const bool setsDate = !time && row.accepted;
@@ -303,7 +305,7 @@ TEST_F(ScreenActionsTest, PlainValuesAreStoredByTypeWithinTheirLimits)
         press(KeyCode::ok);
         EXPECT_EQ(block().u32(variable), row.expected) << row.what;
         EXPECT_EQ(sounds.events, row.accepted ? noSound : errorBeep) << row.what;
-        EXPECT_EQ(context->currentLayer, row.accepted ? home : input) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), row.accepted ? home : input) << row.what;
         EXPECT_EQ(marked(), std::vector<uint32_t>{linkedRecord}) << row.what << ": notified either way";
     }
 
@@ -327,24 +329,24 @@ TEST_F(ScreenActionsTest, APinOfAHigherLevelLogsInWithTheLevelAsked)
     context->settings.setU32(SettingsOffset::accessTimeout, 600);
     context->settings.setU32(SettingsOffset::accessCodes + 4 * 2, 1234);   // level 3
     context->settings.setU32(SettingsOffset::accessCodes + 4 * 4, 4711);   // level 5
-    context->currentLayer = home;
-    panel->project->renderer().drawLayer(protectedScreen, DrawMode::full);
-    ASSERT_EQ(context->currentLayer, pinPopup);
+    navigator->gotoLayer(home, DrawMode::full);
+    navigator->gotoLayer(protectedScreen, DrawMode::full);
+    ASSERT_EQ(navigator->currentLayer(), pinPopup);
     ASSERT_EQ(block().u32(entry + 4), 3u) << "the pop-up asks for level 3";
 
     block().setU32(entry, 4712);
     press(KeyCode::ok);
     EXPECT_EQ(sounds.events, errorBeep);
-    EXPECT_EQ(context->currentLayer, pinPopup) << "a wrong PIN keeps the pop-up open";
-    EXPECT_EQ(context->grantedAccessLevel, 0);
+    EXPECT_EQ(navigator->currentLayer(), pinPopup) << "a wrong PIN keeps the pop-up open";
+    EXPECT_EQ(navigator->grantedAccessLevel(), 0);
 
     sounds.events.clear();
     block().setU32(entry, 4711);
     press(KeyCode::ok);
     EXPECT_EQ(sounds.events, noSound);
-    EXPECT_EQ(context->grantedAccessLevel, 3);
-    EXPECT_EQ(context->accessCountdown, 600u);
-    EXPECT_EQ(context->currentLayer, protectedScreen) << "the granted screen shows";
+    EXPECT_EQ(navigator->grantedAccessLevel(), 3);
+    EXPECT_EQ(navigator->accessCountdown(), 600u);
+    EXPECT_EQ(navigator->currentLayer(), protectedScreen) << "the granted screen shows";
 }
 
 TEST_F(ScreenActionsTest, PinCheckBoundsTheLevelAndTheWorkArea)
@@ -366,8 +368,8 @@ TEST_F(ScreenActionsTest, PinCheckBoundsTheLevelAndTheWorkArea)
         block().setU32(entry + 4, row.level);
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, errorBeep) << row.what;
-        EXPECT_EQ(context->grantedAccessLevel, 0) << row.what;
-        EXPECT_EQ(context->currentLayer, input) << row.what;
+        EXPECT_EQ(navigator->grantedAccessLevel(), 0) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), input) << row.what;
     }
 }
 
@@ -387,7 +389,7 @@ TEST_F(ScreenActionsTest, PinChangeWritesTheSettingsWordOfItsLevel)
     context->settings.setU32(SettingsOffset::accessTimeout, 600);
     for (const auto &row : rows) {
         const PanelSettings before = context->settings;
-        context->currentLayer = home;
+        navigator->gotoLayer(home, DrawMode::full);
         const ObjectRecord area = object(2);
         area.setType(ObjectType::pinChangeArea);
         area.setLinkLayer(input);
@@ -398,7 +400,7 @@ TEST_F(ScreenActionsTest, PinChangeWritesTheSettingsWordOfItsLevel)
         sounds.events.clear();
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, row.accepted ? noSound : errorBeep) << row.what;
-        EXPECT_EQ(context->currentLayer, home) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), home) << row.what;
         PanelSettings expected = before;
         if (row.accepted && row.level <= 8)
             expected.setU32(SettingsOffset::accessTimeout + 4 * size_t(row.level), row.code);
@@ -413,13 +415,14 @@ TEST_F(ScreenActionsTest, LogOutClearsTheLevelAndItsCountdown)
         uint32_t countdown;
     } rows[] = {{0, 0}, {4, 50}};
     for (const auto &row : rows) {
-        context->grantedAccessLevel = row.level;
-        context->accessCountdown = row.countdown;
-        context->currentLayer = home;
+        context->settings.setU32(SettingsOffset::accessTimeout, row.countdown);
+        navigator->login(row.level);
+        ASSERT_EQ(navigator->accessCountdown(), row.countdown);
+        navigator->gotoLayer(home, DrawMode::full);
         press(KeyCode::logOut);
-        EXPECT_EQ(context->grantedAccessLevel, 0);
-        EXPECT_EQ(context->accessCountdown, 0u);
-        EXPECT_EQ(context->currentLayer, home);
+        EXPECT_EQ(navigator->grantedAccessLevel(), 0);
+        EXPECT_EQ(navigator->accessCountdown(), 0u);
+        EXPECT_EQ(navigator->currentLayer(), home);
         EXPECT_EQ(sounds.events, noSound);
     }
 }
@@ -431,7 +434,7 @@ TEST_F(ScreenActionsTest, BackgroundKeyAppliesTheSelectedBackground)
         bool loaded;
     } rows[] = {{2, 2, true}, {3, 2, false}, {0, 2, false}, {2, 0, false}};
     for (const auto &row : rows) {
-        context->currentLayer = home;
+        navigator->gotoLayer(home, DrawMode::full);
         block().setU32(SystemAddress::currentScreen, 0xFFFF);
         block().setU32(SystemAddress::selectedBackground, row.selected);
         context->settings.setU32(SettingsOffset::backgroundCount, row.count);
@@ -455,10 +458,10 @@ TEST_F(ScreenActionsTest, BackReturnsOrFallsBackToTheStartScreen)
         {"the standby screen", standby, start},
     };
     for (const auto &row : rows) {
-        context->currentLayer = input;
+        navigator->gotoLayer(input, DrawMode::full);
         layer(input).setReturnLayer(row.returnLayer);
         press(KeyCode::back);
-        EXPECT_EQ(context->currentLayer, row.shown) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), row.shown) << row.what;
         EXPECT_EQ(layer(input).returnLayer(), row.shown) << row.what;
     }
 }
@@ -485,10 +488,10 @@ TEST_F(ScreenActionsTest, ClosingAPopupRestoresTheSavedStateOfTheScreenBehind)
     for (const auto &row : rows) {
         behind.setDialogAddress(row.workArea);
         std::memset(block().data() + row.workArea, 0, 1000);
-        popup.setReturnLayer(protectedScreen);
-        context->currentLayer = pinPopup;
+        navigator->gotoLayer(pinPopup, DrawMode::full);   // it records its return screen ...
+        popup.setReturnLayer(protectedScreen);            // ... which this one replaces
         press(KeyCode::back);
-        EXPECT_EQ(context->currentLayer, protectedScreen) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), protectedScreen) << row.what;
         EXPECT_EQ(panel->project->touch().samplePoint(), QPoint(30, 20)) << row.what;
         const bool same = std::memcmp(block().data() + row.workArea,
                                       block().data() + SystemAddress::savedObjectState, 1000) == 0;
@@ -496,10 +499,10 @@ TEST_F(ScreenActionsTest, ClosingAPopupRestoresTheSavedStateOfTheScreenBehind)
     }
 
     // A pop-up that would return to the standby screen goes to the start screen.
+    navigator->gotoLayer(pinPopup, DrawMode::full);
     popup.setReturnLayer(standby);
-    context->currentLayer = pinPopup;
     press(KeyCode::back);
-    EXPECT_EQ(context->currentLayer, start);
+    EXPECT_EQ(navigator->currentLayer(), start);
     EXPECT_EQ(popup.returnLayer(), start);
 }
 

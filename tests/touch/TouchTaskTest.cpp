@@ -121,6 +121,7 @@ protected:
     }
     PanelContext &context() { return panel->project->context(); }
     TouchMaps &touch() { return panel->project->touch(); }
+    uint32_t currentLayer() { return panel->project->navigator().currentLayer(); }
     ObjectRecord object(uint32_t index) { return *context().screenTables().object(index); }
     bool bitOf(uint32_t array, uint32_t id) { return (context().systemBlock.u32(array + 4 * (id / 32)) >> (id % 32)) & 1; }
     void setBitOf(uint32_t array, uint32_t id)
@@ -238,7 +239,7 @@ TEST_F(TouchTaskTest, WherePressesLand)
         step(100);
         EXPECT_FALSE(touch().releasePending);
         EXPECT_FALSE(bitOf(SystemAddress::pressedBits, 5));
-        EXPECT_EQ(context().currentLayer, 0);
+        EXPECT_EQ(currentLayer(), 0u);
     }
 }
 
@@ -247,7 +248,7 @@ TEST_F(TouchTaskTest, OneSwipePerDrag)
     struct Case {
         uint16_t swipeRight, swipeDown;
         QPoint to;
-        int32_t screen;   // shown after the drag
+        uint32_t screen;   // shown after the drag
     };
     const Case cases[] = {
         {3, noLayer, {139, 60}, 3},
@@ -271,7 +272,7 @@ TEST_F(TouchTaskTest, OneSwipePerDrag)
         step(100);
         touch().moveTouch(QPoint(c.to.x() + 150, c.to.y()));
         step(100);
-        EXPECT_EQ(context().currentLayer, c.screen) << c.to.x() << "," << c.to.y();
+        EXPECT_EQ(currentLayer(), c.screen) << c.to.x() << "," << c.to.y();
         touch().releaseTouch();
         step(100);
     }
@@ -478,7 +479,7 @@ TEST_F(TouchTaskTest, DispatchTable)
     };
     for (const Case &c : cases) {
         RecordingActions recorder;
-        TouchTask task(context(), touch(), panel->project->renderer(), recorder);
+        TouchTask task(context(), touch(), panel->project->renderer(), panel->project->navigator(), recorder);
         context().systemBlock.setU32(SystemAddress::lockBits, c.locked ? 1u << 7 | 1u << 8 : 0);
         touch().pressTouch(QPoint(20, 20));
         task.run();
@@ -520,7 +521,7 @@ TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
         context().alarmBar = {1, 0, c.alarm, 1};
         tap(QPoint(120, 210));
         const LayerRecord info = *context().screenTables().layer(1);
-        EXPECT_EQ(context().currentLayer, 1) << c.alarm;
+        EXPECT_EQ(currentLayer(), 1u) << c.alarm;
         EXPECT_EQ(info.dialogFlags(), 0x7000000u);
         EXPECT_EQ(info.dialogAddress(), SystemAddress::entryText);
         EXPECT_EQ(info.dialogOptions(), c.options) << c.alarm;

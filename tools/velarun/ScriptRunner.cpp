@@ -133,7 +133,7 @@ QString ScriptRunner::runCommand(const QStringList &words)
     if (command == QLatin1String("tone") && expect(2))
         return playTone(arguments[0], arguments[1]);
     if (command == QLatin1String("layer") && expect(0)) {
-        *out_ << "layer " << project_->context().currentLayer << '\n';
+        *out_ << "layer " << project_->navigator().currentLayer() << '\n';
         return QString();
     }
     return QStringLiteral("unknown command or wrong number of arguments: \"%1\"").arg(words.join(QLatin1Char(' ')));
@@ -279,8 +279,7 @@ QString ScriptRunner::objectText(const QString &number)
 {
     int64_t index = 0;
     const std::optional<vela::ObjectRecord> record = toInt(number, &index) && index >= 0
-        ? project_->context().screenTables().layerObject(uint32_t(project_->context().currentLayer),
-                                                         uint32_t(index))
+        ? project_->context().screenTables().layerObject(project_->navigator().currentLayer(), uint32_t(index))
         : std::nullopt;
     if (!record)
         return QStringLiteral("text needs the number of an object of the current layer");
@@ -334,11 +333,11 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
         return false;
     // Every layer shows itself, whatever access level it asks for.
     vela::PanelContext &context = project->context();
-    context.grantedAccessLevel = 255;
+    project->navigator().login(255);
     const uint32_t layers = context.screenTables().layerCount();
     for (uint32_t layer = 0; layer < layers; ++layer) {
         context.canvas.clear(0xFF000000);
-        project->renderer().drawLayer(layer, vela::DrawMode::full);
+        project->navigator().gotoLayer(layer, vela::DrawMode::full);
         const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
         if (!project->frameImage().save(QDir(directory).filePath(name), "PNG"))
             return false;

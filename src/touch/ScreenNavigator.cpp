@@ -1,0 +1,157 @@
+#include "touch/ScreenNavigator.h"
+
+#include "package/EventRecords.h"
+
+#include <optional>
+#include <string>
+
+namespace vela {
+namespace {
+
+constexpr uint32_t pinDialogFlags = 0x7020;
+constexpr uint32_t pinDialogLength = 5;           // digits of a PIN
+constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
+
+} // namespace
+
+void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
+{
+    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
+    if (!layer || showPinPopupFor(layerIndex, *layer))
+        return;
+    if (context.trace)
+        context.trace->traceEvent(TraceKind::layers, "layer " + std::to_string(layerIndex));
+
+    // A screen entered from an input screen keeps the return screen it had,
+    // so that leaving it does not lead back into the input screen; one with
+    // alwaysReturn records it all the same.
+    const std::optional<LayerRecord> shown = context.screenTables().layer(current);
+    const uint32_t flags = layer->layerFlags();
+    if (!shown || !(shown->layerFlags() & LayerFlag::dialog) || (flags & LayerFlag::alwaysReturn))
+        layer->setReturnLayer(uint16_t(current));
+    current = layerIndex;
+    context.systemBlock.setU32(SystemAddress::currentScreen, layerIndex);
+    popup = flags & LayerFlag::popup;
+    if (flags & LayerFlag::resetTouch) {
+        touch.clearTouchIds(0);
+        if (context.projectReady)
+            rearmDelayedTouchActions();
+    }
+    renderer->drawEnteredLayer(layerIndex, mode);
+}
+
+// A layer asking for a level above the granted one, with a PIN set for that
+// level, shows the PIN pop-up (layer lastLayer - 1) instead, asking for the
+// level; the pop-up remembers the layer as the one it grants.
+bool ScreenNavigator::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
+{
+    const uint8_t level = layer.accessLevel();
+    const uint32_t pinLayerIndex = uint32_t(context.lastLayer) - 1;
+    if (level <= grantedLevel || context.settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
+        return false;
+    const std::optional<LayerRecord> pinLayer = context.screenTables().layer(pinLayerIndex);
+    if (!pinLayer)
+        return false;   // no PIN pop-up in this project: the layer shows directly
+    pinLayer->setLayerFlags(pinLayer->layerFlags() & ~LayerFlag::alwaysReturn);
+    pinLayer->setGrantedLayer(uint16_t(layerIndex));
+    pinLayer->setDialogFlags(pinDialogFlags);
+    pinLayer->setDialogLength(pinDialogLength);
+    // The first three words of the work area; 64-bit addresses, so that a
+    // work area near 2^32 does not wrap to the start of the block.
+    const uint64_t workArea = pinLayer->dialogAddress();
+    const uint32_t words[3] = {0, level, 0};
+    for (uint64_t k = 0; k < 3; ++k)
+        if (workArea + 4 * k <= SystemBlock::size - 4)
+            context.systemBlock.setU32(uint32_t(workArea + 4 * k), words[k]);
+    gotoLayer(pinLayerIndex, DrawMode::full);
+    return true;
+}
+
+// The object type of an entry's first action; 0 when it does not exist.
+uint8_t ScreenNavigator::firstActionType(const DelayedAction &entry) const
+{
+    if (entry.source == ActionSource::event) {
+        const std::optional<EventRecord> event = eventAt(context.eventTable, uint32_t(entry.templateIndex));
+        return event && event->actions() > 0 ? event->action(0).type() : 0;
+    }
+    const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
+    return first ? first->type() : 0;
+}
+
+// The touch bits were just cleared: entries whose first action is a touch
+// action fire on the next run of the delayed-action task instead of waiting.
+void ScreenNavigator::rearmDelayedTouchActions()
+{
+    DelayedActions &table = context.delayedActions;
+    for (size_t k = 0; k < table.count(); ++k) {
+        DelayedAction &entry = table.entry(k);
+        if (entry.actionCount == 0)
+            break;
+        if (firstActionType(entry) == ObjectType::touchAction)
+            entry.countdown = 1;
+    }
+}
+
+void ScreenNavigator::login(int32_t level)
+{
+    grantedLevel = level;
+    countdown = context.settings.accessTimeout();
+}
+
+void ScreenNavigator::logout()
+{
+    grantedLevel = 0;
+    countdown = 0;
+}
+
+bool ScreenNavigator::isCurrentOrStandby(uint16_t layer) const
+{
+    return layer == current || int32_t(layer) == context.lastLayer;
+}
+
+uint16_t ScreenNavigator::replaceByStart(LayerRecord screen)
+{
+    const uint16_t start = uint16_t(context.settings.startScreen());
+    screen.setReturnLayer(start);
+    return start;
+}
+
+void ScreenNavigator::closeInputScreen(LayerRecord screen)
+{
+    if (screen.layerFlags() & LayerFlag::alwaysReturn) {
+        closePopup(screen);
+        return;
+    }
+    uint16_t target = screen.returnLayer();
+    // Going back to the screen itself, or to the standby screen, would leave
+    // the panel stuck: the start screen takes their place.
+    if (context.projectReady && isCurrentOrStandby(target))
+        target = replaceByStart(screen);
+    gotoLayer(target, DrawMode::full);
+}
+
+void ScreenNavigator::closePopup(LayerRecord popup)
+{
+    const uint16_t target = popup.returnLayer();
+    const std::optional<LayerRecord> screen = context.screenTables().layer(target);
+    if (!screen)
+        return;
+    gotoLayer(screen->returnLayer(), DrawMode::enterQuiet);
+    // The next pop-up centred on the touch point opens in the middle of the
+    // screen that is entered now [panel px].
+    touch.setSamplePoint(QPoint(int32_t(screen->popupWidth() / 2), int32_t(screen->popupHeight() / 2)));
+    if (isCurrentOrStandby(target)) {
+        gotoLayer(replaceByStart(popup), DrawMode::full);
+        return;
+    }
+    context.systemBlock.copyBytes(SystemAddress::savedObjectState, screen->dialogAddress(), savedStateSize);
+    gotoLayer(target, DrawMode::enterNoDialog);
+}
+
+void ScreenNavigator::returnToGrantedScreen(LayerRecord pinScreen)
+{
+    gotoLayer(pinScreen.returnLayer(), DrawMode::enterQuiet);
+    pinScreen.setReturnLayer(pinScreen.grantedLayer());
+}
+
+} // namespace vela

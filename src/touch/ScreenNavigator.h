@@ -1,0 +1,72 @@
+// The screen navigator: which screen is shown and who may see it. It owns the
+// current screen (mirrored in the system block's currentScreen word), whether
+// that screen is a pop-up, the access level a PIN granted and its countdown,
+// and the rules of moving between screens: the PIN gate before a protected
+// screen, the return screen a screen records when it is entered, what a
+// screen that resets the touch does to the touch and the delayed actions, and
+// how an input screen or a pop-up closes. It enters a screen, then has the
+// renderer draw it.
+//
+// The renderer and the script effects, below touch, reach it through
+// Navigation; the screen actions, the touch task and the tools call it here.
+// Layers are looked up through ScreenTables, so an index past the table
+// changes nothing.
+#pragma once
+
+#include "graphics/Navigation.h"
+#include "graphics/PanelContext.h"
+#include "graphics/Renderer.h"
+#include "touch/TouchMaps.h"
+
+#include <cstdint>
+
+namespace vela {
+
+class ScreenNavigator : public Navigation {
+public:
+    // `touch`: the maps a resetting screen clears, and the sample point a
+    // closing pop-up moves.
+    ScreenNavigator(PanelContext &context, TouchMaps &touch) : context(context), touch(touch) {}
+    // The renderer that draws the screens entered. It takes this navigator
+    // in turn, so it is handed over once both exist, before the first entry.
+    void drawWith(Renderer &drawer) { renderer = &drawer; }
+
+    void gotoLayer(uint32_t layerIndex, uint32_t mode) override;
+    uint32_t currentLayer() const override { return current; }
+    bool popupShown() const override { return popup; }
+
+    // An accepted PIN grants `level` for the settings' access timeout.
+    void login(int32_t level);
+    // Nobody is logged in: level and countdown 0.
+    void logout();
+    int32_t grantedAccessLevel() const { return grantedLevel; }
+    // [s] until the granted level falls back to 0; 0 = not running.
+    uint32_t accessCountdown() const { return countdown; }
+
+    // Leaves the input screen `screen` (key back, or OK after a commit): to
+    // its return screen, or, for a pop-up that always records its return
+    // screen (the PIN pop-up), back over the screen it was opened on.
+    void closeInputScreen(LayerRecord screen);
+    // After an accepted PIN whose work area asks for it: the screen behind
+    // `pinScreen` is entered quietly and the screen the PIN was asked for
+    // becomes the pop-up's return screen, so that closing it shows that one.
+    void returnToGrantedScreen(LayerRecord pinScreen);
+
+private:
+    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
+    void rearmDelayedTouchActions();
+    uint8_t firstActionType(const DelayedAction &entry) const;
+    void closePopup(LayerRecord popup);
+    bool isCurrentOrStandby(uint16_t layer) const;
+    uint16_t replaceByStart(LayerRecord screen);
+
+    PanelContext &context;
+    TouchMaps &touch;
+    Renderer *renderer = nullptr;
+    uint32_t current = 0;
+    bool popup = false;
+    int32_t grantedLevel = 0;   // 0 = nobody logged in
+    uint32_t countdown = 0;     // [s]
+};
+
+} // namespace vela
