@@ -272,6 +272,7 @@ void ProjectClass::runTask(int32_t taskType)
     // handler is not built yet runs nothing.
     if (!running())
         return;
+    sound_->mirrorSoundActive();   // the output's thread never writes the system block
     switch (taskType) {
     case 1:
         setTaskTiming(touchTaskHandle, touchTask_->run(), 0);

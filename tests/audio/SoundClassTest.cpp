@@ -149,14 +149,23 @@ TEST_F(MixerFixture, SoundEnabledSilencesStoredSoundsButNotTones)
     EXPECT_EQ(sound.activeVoices(), 2);
 }
 
-TEST_F(MixerFixture, SoundActiveClearsAtTheFirstFillWithNoVoiceLeft)
+// The status word shows soundActive from the start of a tracked sound; the
+// fill step that finds no voice left clears the mixer's flag, not the word
+// (it runs on the output's thread), and the worker's next mirror clears it.
+TEST_F(MixerFixture, SoundActiveClearsAtTheMirrorAfterTheFirstFillWithNoVoiceLeft)
 {
     sound.playRecord(constantSound(100, 300), true);
     EXPECT_TRUE(soundActive());
     EXPECT_EQ(fill(300).size(), 300u);
+    sound.mirrorSoundActive();
     EXPECT_TRUE(soundActive());
     EXPECT_TRUE(fill(300).empty());   // nothing left: nothing written
+    EXPECT_TRUE(soundActive()) << "the fill step wrote the system block";
+    sound.mirrorSoundActive();
     EXPECT_FALSE(soundActive());
+    sound.playRecord(constantSound(100, 300), false);
+    sound.mirrorSoundActive();
+    EXPECT_FALSE(soundActive()) << "an untracked sound";
 }
 
 TEST_F(MixerFixture, SlotsOutsideTheClickAndTheProjectSoundsDoNothing)
