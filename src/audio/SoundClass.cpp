@@ -7,7 +7,9 @@ namespace vela {
 
 namespace {
 
-constexpr float tonePi = 3.14153f;          // the panel's own constant (float bits 0x40490ED3)
+// The panel's own pi, 3.14153 as the float 0x40490ED3 (the literal 3.14153f
+// rounds to 0x40490ED4 and would change about half of a tone's samples).
+const float tonePi = floatFromBits(0x40490ED3);
 constexpr float toneAmplitude = 24000.0f;
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 using vela::SoundClass;
@@ -99,6 +100,28 @@ TEST_F(MixerFixture, ATonesSamplesFollowTheSineWithItsPeriod)
     EXPECT_NEAR(out[36], -24000, 1);
     for (size_t j = 0; j + 48 < out.size(); j += 7)
         EXPECT_NEAR(out[j], out[j + 48], 60) << j;
+}
+
+// The error beep, sample for sample: 24000 sin(2j pi / P) with P = 48000 /
+// 1000 samples, in single precision, with the panel's pi: the float
+// 0x40490ED3 (the literal 3.14153f rounds to 0x40490ED4).
+TEST_F(MixerFixture, TheErrorBeepFollowsThePanelsFormulaSampleForSample)
+{
+    sound.playTone(1000, 200);
+    std::vector<int16_t> out = fill(8192);
+    const std::vector<int16_t> rest = fill(4096);
+    out.insert(out.end(), rest.begin(), rest.end());
+    ASSERT_EQ(out.size(), 12288u);   // the minimum of 256 ms
+    const float pi = vela::floatFromBits(0x40490ED3);
+    const float period = float(48000 / 1000);
+    int differ = 0;
+    size_t first = 0;
+    for (size_t j = 0; j < out.size(); ++j) {
+        const int16_t expected = int16_t(24000.0f * std::sin(float(2 * j) * pi / period));   // sinf
+        if (out[j] != expected && differ++ == 0)
+            first = j;
+    }
+    EXPECT_EQ(differ, 0) << "first at sample " << first;
 }
 
 TEST_F(MixerFixture, TheMixIsTheAverageOfThePlayingVoices)
