@@ -7,7 +7,9 @@ namespace vela {
 
 namespace {
 
-constexpr float tonePi = 3.14153f;          // the panel's own constant (float bits 0x40490ED3)
+// The panel's own pi, 3.14153 as the float 0x40490ED3 (the literal 3.14153f
+// rounds to 0x40490ED4 and would change about half of a tone's samples).
+const float tonePi = floatFromBits(0x40490ED3);
 constexpr float toneAmplitude = 24000.0f;
 
 } // namespace
@@ -62,10 +64,8 @@ void SoundClass::playRecord(const SoundRecord &record, bool track)
 {
     if (!(systemBlock.u32(SystemAddress::statusFlags) & StatusFlag::soundEnabled) || record.empty())
         return;
-    if (!startVoice(record.samples))
-        return;
-    if (track)
-        setStatusBit(StatusFlag::soundActive, true);
+    if (startVoice(record.samples, track) && track)
+        mirrorSoundActive();   // play calls run on the worker, like the tasks
 }
 
 void SoundClass::playOnDemand(const char *data, int64_t size)
@@ -90,7 +90,7 @@ void SoundClass::playTone(uint32_t frequencyHz, uint32_t durationMs)
     const float periodF = float(period);
     for (uint32_t j = 0; j < count; ++j)
         samples[j] = int16_t(toneAmplitude * std::sin(float(2 * j) * tonePi / periodF));
-    startVoice(std::move(samples));
+    startVoice(std::move(samples), false);
 }
 
 void SoundClass::stopAllSounds()
@@ -107,7 +107,7 @@ void SoundClass::freeSoundRecord(SoundRecord *record)
     record->position = 0;
 }
 
-bool SoundClass::startVoice(std::vector<int16_t> samples)
+bool SoundClass::startVoice(std::vector<int16_t> samples, bool track)
 {
     {
         const std::lock_guard<std::mutex> lock(voiceLock);
@@ -117,6 +117,8 @@ bool SoundClass::startVoice(std::vector<int16_t> samples)
             return false;   // dropped: playing sounds are never cut off
         voice->samples = std::move(samples);
         voice->position = 0;
+        if (track)
+            soundActive_ = true;
     }
     if (wakeUp_)
         wakeUp_();
@@ -141,7 +143,7 @@ int SoundClass::fillStep(int16_t *out, int maxSamples)
     const int active = int(std::count_if(std::begin(voices), std::end(voices),
                                          [](const SoundRecord &v) { return !v.empty(); }));
     if (active == 0) {
-        setStatusBit(StatusFlag::soundActive, false);
+        soundActive_ = false;
         return 0;
     }
     std::fill_n(mixSum.begin(), n, 0);
@@ -168,10 +170,12 @@ void SoundClass::traceEvent(const std::string &event)
         trace->traceEvent(TraceKind::sounds, event);
 }
 
-void SoundClass::setStatusBit(uint32_t bit, bool on)
+void SoundClass::mirrorSoundActive()
 {
     const uint32_t flags = systemBlock.u32(SystemAddress::statusFlags);
-    systemBlock.setU32(SystemAddress::statusFlags, on ? flags | bit : flags & ~bit);
+    const uint32_t mirrored = soundActive_ ? flags | StatusFlag::soundActive : flags & ~StatusFlag::soundActive;
+    if (mirrored != flags)
+        systemBlock.setU32(SystemAddress::statusFlags, mirrored);
 }
 
 } // namespace vela

@@ -6,13 +6,19 @@
 //
 // Play calls come from the scheduler thread, the fill step from the output's
 // thread: voiceLock guards the voices. Play calls wait for it; the fill step
-// only tries it, so the output never waits for the panel logic.
+// only tries it, so the output never waits for the panel logic. The fill
+// step never writes the system block: the worker changes the same status
+// word (scripts write soundEnabled as any other project value, not with
+// atomic bit operations), so one thread's update would be lost. It clears
+// the mixer's own soundActive flag instead, which the worker copies into
+// the status word (mirrorSoundActive).
 #pragma once
 
 #include "audio/AudioDecoder.h"
 #include "data/PanelTrace.h"
 #include "data/SystemBlock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -58,7 +64,7 @@ public:
     // script's sound); traced as playSound.
     void playProjectSound(int32_t slot);
     // Starts a copy of `record` in a free voice (dropped when all are busy);
-    // `track` also sets soundActive.
+    // `track` also sets soundActive, in the mixer and in the status word.
     void playRecord(const SoundRecord &record, bool track);
     // A sound loaded on demand (a script's): decoded into a record of its
     // own, played tracked and released, so that no project slot changes.
@@ -72,9 +78,13 @@ public:
     // The fill step: mixes up to `maxSamples` (at most maxFillSamples)
     // samples into `out` and returns how many it wrote. While a play call
     // holds the voices it writes busySilenceSamples of silence; with no
-    // voice left it clears soundActive and writes nothing, so that an output
-    // can run dry and stop.
+    // voice left it clears the mixer's soundActive and writes nothing, so
+    // that an output can run dry and stop.
     int fillStep(int16_t *out, int maxSamples);
+    // Copies the mixer's soundActive into the status word. Called on the
+    // thread that runs the tasks (the only one that writes the system
+    // block), before each task run.
+    void mirrorSoundActive();
     // Called (outside the lock, on the playing thread) after a voice starts,
     // so that a stopped output starts again; the desktop output sets it.
     void setWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
@@ -83,9 +93,9 @@ public:
 
 private:
     // Takes the first free voice for `samples`; false when all are busy.
-    bool startVoice(std::vector<int16_t> samples);
+    // A tracked voice sets soundActive_.
+    bool startVoice(std::vector<int16_t> samples, bool track);
     void traceEvent(const std::string &event);
-    void setStatusBit(uint32_t bit, bool on);
 
     SystemBlock &systemBlock;
     PanelTrace *const trace;
@@ -95,6 +105,10 @@ private:
     SoundRecord voices[voiceCount];
     std::vector<int32_t> mixSum;                         // maxFillSamples, for several voices
     std::mutex voiceLock;
+    // Set when a tracked voice starts, cleared by a fill step that finds no
+    // voice; both under voiceLock, so a clear never hides a voice that
+    // started. Read without the lock by mirrorSoundActive.
+    std::atomic<bool> soundActive_{false};
     std::function<void()> wakeUp_;
 };
 

@@ -282,6 +282,7 @@ void ProjectClass::runTask(TaskType type)
 {
     if (!running())
         return;
+    sound_->mirrorSoundActive();   // the output's thread never writes the system block
     const size_t index = size_t(type);
     if (index < taskHandlers.size() && taskHandlers[index])
         taskHandlers[index]();

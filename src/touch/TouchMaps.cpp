@@ -3,6 +3,18 @@
 #include <algorithm>
 
 namespace vela {
+namespace {
+
+// The finger's word: bits 0..15 x and 16..31 y (16-bit signed, so a cancel's
+// -1 fits), bit 32 down. One word, so that a sample never mixes two fingers.
+constexpr uint64_t downBit = uint64_t(1) << 32;
+
+uint64_t packPosition(QPoint position)
+{
+    return uint64_t(uint16_t(position.x())) | uint64_t(uint16_t(position.y())) << 16;
+}
+
+} // namespace
 
 TouchMaps::TouchMaps(SystemBlock &systemBlock, int32_t panelWidth, int32_t panelHeight)
     : systemBlock(systemBlock), width(panelWidth), height(panelHeight),
@@ -70,11 +82,18 @@ void TouchMaps::clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
     fill(releaseMap, box, 0);
 }
 
+// Two threads write the finger: the host's press, move and release on the
+// GUI thread and this cancel on the worker (a screen change). Each change is
+// one atomic operation on the finger's word, so the changes happen in one
+// order and no sample mixes two of them. A press and a cancel store a whole
+// finger: a cancel ends the presses before it (they were aimed at the screen
+// being left), a press after it starts a new touch. A release only clears
+// the down bit. A move only replaces the
+// position and keeps the down bit it finds, so a move that crosses a cancel
+// does not bring the cancelled finger back.
 void TouchMaps::cancelTouch()
 {
-    touchDown = false;
-    touchX = -1;
-    touchY = -1;
+    finger_ = packPosition(QPoint(-1, -1));
 }
 
 void TouchMaps::screenChanged()
@@ -91,19 +110,29 @@ bool TouchMaps::onPanel(QPoint position) const
 
 void TouchMaps::pressTouch(QPoint position)
 {
-    if (!onPanel(position))
-        return;
-    touchDown = true;
-    touchX = position.x();
-    touchY = position.y();
+    if (onPanel(position))
+        finger_ = downBit | packPosition(position);
 }
 
 void TouchMaps::moveTouch(QPoint position)
 {
     if (!onPanel(position))
         return;
-    touchX = position.x();
-    touchY = position.y();
+    uint64_t old = finger_;
+    while (!finger_.compare_exchange_weak(old, (old & downBit) | packPosition(position))) {
+        // a failed exchange has loaded the finger that came between into `old`
+    }
+}
+
+void TouchMaps::releaseTouch()
+{
+    finger_.fetch_and(~downBit);
+}
+
+Finger TouchMaps::finger() const
+{
+    const uint64_t word = finger_;
+    return {(word & downBit) != 0, QPoint(int16_t(word & 0xFFFF), int16_t(word >> 16 & 0xFFFF))};
 }
 
 uint16_t TouchMaps::hitAt(QPoint position) const

@@ -13,10 +13,18 @@
 
 namespace vela {
 
+// The finger as the touch task samples it: the button and the position
+// published together.
+struct Finger {
+    bool down = false;
+    QPoint position;   // [panel px]; (-1, -1) after a cancel
+};
+
 class TouchMaps : public TouchAreas {
 public:
-    // Both maps cleared; the finger is up at (0, 0). Throws std::bad_alloc
-    // when the maps do not fit in memory.
+    // Both maps cleared; the finger is up at (0, 0). Each side at most
+    // 32767 px (the finger keeps 16-bit coordinates; panels have at most
+    // 8192). Throws std::bad_alloc when the maps do not fit in memory.
     TouchMaps(SystemBlock &systemBlock, int32_t panelWidth, int32_t panelHeight);
 
     // The renderer's side.
@@ -36,16 +44,12 @@ public:
     // outside keeps the last position; a release ends the touch anywhere.
     void pressTouch(QPoint position);
     void moveTouch(QPoint position);
-    void releaseTouch() { touchDown = false; }
+    void releaseTouch();
+    // The finger now, as one snapshot; the touch task samples it once a run.
+    Finger finger() const;
 
     uint16_t hitAt(QPoint position) const;       // 0 outside the panel
     uint16_t releaseAt(QPoint position) const;
-
-    // Written by the host, read by the touch task; each value on its own
-    // (relaxed order is enough).
-    std::atomic<bool> touchDown{false};
-    std::atomic<int32_t> touchX{0};              // [panel px]; -1 after a cancel
-    std::atomic<int32_t> touchY{0};
 
     // Shared by the touch task and the renderer, both on the scheduler thread.
     bool touchActive = false;      // this run of the touch task samples a finger that is down
@@ -60,6 +64,10 @@ private:
     bool touchBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Box *box) const;
     void fill(std::vector<uint16_t> &map, const Box &box, uint16_t id);
     bool onPanel(QPoint position) const;
+
+    // The finger in one word (TouchMaps.cpp packs it), written by the host
+    // and by a cancel on the worker.
+    std::atomic<uint64_t> finger_{0};
 
     SystemBlock &systemBlock;
     const int32_t width;

@@ -47,12 +47,13 @@ uint32_t consecutiveOnes(uint16_t mask)
 int32_t TouchTask::run()
 {
     int32_t delay;
+    const Finger finger = touch.finger();   // one sample a run
     if (touch.touchReset) {
         touch.cancelTouch();
         touch.touchReset = false;
         delay = releaseBranch();
-    } else if (touch.touchDown) {
-        delay = pressBranch();
+    } else if (finger.down) {
+        delay = pressBranch(finger.position);
     } else {
         delay = releaseBranch();
     }
@@ -60,10 +61,9 @@ int32_t TouchTask::run()
     return delay;
 }
 
-int32_t TouchTask::pressBranch()
+int32_t TouchTask::pressBranch(QPoint sample)
 {
     touch.touchActive = true;
-    QPoint sample(touch.touchX, touch.touchY);
     if (context.settings.panelFlags() & PanelFlag::mirrorTouch)
         sample = QPoint(context.panelWidth - 1 - sample.x(), context.panelHeight - 1 - sample.y());
     touch.setSamplePoint(sample);

@@ -34,7 +34,7 @@ public:
 private:
     enum class Step { none, on, off };
 
-    int32_t pressBranch();
+    int32_t pressBranch(QPoint sample);
     int32_t pressOnObject(QPoint sample);
     int32_t pressOnGround(QPoint sample);
     void swipe(LayerRecord layer, QPoint sample);

@@ -168,12 +168,12 @@ TEST(MainWindow, ClicksOnTheViewReachThePanelAtTheViewsZoom)
                       Qt::NoModifier);
     QApplication::sendEvent(view, &press);
     const vela::TouchMaps &touch = window.project->touch();
-    EXPECT_TRUE(touch.touchDown);
-    EXPECT_EQ(QPoint(touch.touchX, touch.touchY), QPoint(10, 20));
+    EXPECT_TRUE(touch.finger().down);
+    EXPECT_EQ(touch.finger().position, QPoint(10, 20));
     QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(view, &release);
-    EXPECT_FALSE(touch.touchDown);
+    EXPECT_FALSE(touch.finger().down);
 
     sendKey(&window, Qt::Key_Escape);
     EXPECT_EQ(window.driver.get(), nullptr);

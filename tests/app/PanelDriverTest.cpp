@@ -131,7 +131,7 @@ struct DemoPanel : ::testing::Test {
         QMouseEvent event(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(view.get(), &event);
     }
-    QPoint touchPoint() { return QPoint(project.touch().touchX, project.touch().touchY); }
+    QPoint touchPoint() { return project.touch().finger().position; }
 };
 
 TEST_F(DemoPanel, TimerAndWorkerDriveThePanelUntilStopped)
@@ -199,7 +199,7 @@ TEST_F(DemoPanel, TouchSlotsFollowTheLeftButtonOnTheDisplay)
     };
     for (const TouchStep &step : steps) {
         send(step.type, viewAt(step.panel.x(), step.panel.y()), step.button, step.held);
-        EXPECT_EQ(bool(project.touch().touchDown), step.down) << step.what;
+        EXPECT_EQ(project.touch().finger().down, step.down) << step.what;
         EXPECT_EQ(touchPoint(), step.touch) << step.what;
     }
 }
@@ -223,7 +223,7 @@ TEST_F(DemoPanel, TouchSlotsUseTheViewsZoomAndOffset)
         project.touch().pressTouch({7, 7});
         project.touch().releaseTouch();
         send(QEvent::MouseButtonPress, c.view, Qt::LeftButton, Qt::LeftButton);
-        EXPECT_EQ(bool(project.touch().touchDown), c.down) << c.view.x() << "," << c.view.y();
+        EXPECT_EQ(project.touch().finger().down, c.down) << c.view.x() << "," << c.view.y();
         EXPECT_EQ(touchPoint(), c.touch) << c.view.x() << "," << c.view.y();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 using vela::SoundClass;
@@ -101,6 +102,28 @@ TEST_F(MixerFixture, ATonesSamplesFollowTheSineWithItsPeriod)
         EXPECT_NEAR(out[j], out[j + 48], 60) << j;
 }
 
+// The error beep, sample for sample: 24000 sin(2j pi / P) with P = 48000 /
+// 1000 samples, in single precision, with the panel's pi: the float
+// 0x40490ED3 (the literal 3.14153f rounds to 0x40490ED4).
+TEST_F(MixerFixture, TheErrorBeepFollowsThePanelsFormulaSampleForSample)
+{
+    sound.playTone(1000, 200);
+    std::vector<int16_t> out = fill(8192);
+    const std::vector<int16_t> rest = fill(4096);
+    out.insert(out.end(), rest.begin(), rest.end());
+    ASSERT_EQ(out.size(), 12288u);   // the minimum of 256 ms
+    const float pi = vela::floatFromBits(0x40490ED3);
+    const float period = float(48000 / 1000);
+    int differ = 0;
+    size_t first = 0;
+    for (size_t j = 0; j < out.size(); ++j) {
+        const int16_t expected = int16_t(24000.0f * std::sin(float(2 * j) * pi / period));   // sinf
+        if (out[j] != expected && differ++ == 0)
+            first = j;
+    }
+    EXPECT_EQ(differ, 0) << "first at sample " << first;
+}
+
 TEST_F(MixerFixture, TheMixIsTheAverageOfThePlayingVoices)
 {
     const SoundRecord loud = constantSound(3000, 1000), silent = constantSound(0, 1000);
@@ -149,14 +172,23 @@ TEST_F(MixerFixture, SoundEnabledSilencesStoredSoundsButNotTones)
     EXPECT_EQ(sound.activeVoices(), 2);
 }
 
-TEST_F(MixerFixture, SoundActiveClearsAtTheFirstFillWithNoVoiceLeft)
+// The status word shows soundActive from the start of a tracked sound; the
+// fill step that finds no voice left clears the mixer's flag, not the word
+// (it runs on the output's thread), and the worker's next mirror clears it.
+TEST_F(MixerFixture, SoundActiveClearsAtTheMirrorAfterTheFirstFillWithNoVoiceLeft)
 {
     sound.playRecord(constantSound(100, 300), true);
     EXPECT_TRUE(soundActive());
     EXPECT_EQ(fill(300).size(), 300u);
+    sound.mirrorSoundActive();
     EXPECT_TRUE(soundActive());
     EXPECT_TRUE(fill(300).empty());   // nothing left: nothing written
+    EXPECT_TRUE(soundActive()) << "the fill step wrote the system block";
+    sound.mirrorSoundActive();
     EXPECT_FALSE(soundActive());
+    sound.playRecord(constantSound(100, 300), false);
+    sound.mirrorSoundActive();
+    EXPECT_FALSE(soundActive()) << "an untracked sound";
 }
 
 TEST_F(MixerFixture, SlotsOutsideTheClickAndTheProjectSoundsDoNothing)

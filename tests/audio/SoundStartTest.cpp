@@ -71,5 +71,26 @@ TEST(SoundStart, WithoutTheSoundFlagStoredSoundsStaySilent)
     EXPECT_EQ(sound.activeVoices(), 1);
 }
 
+// The running panel copies the mixer's soundActive into the status word
+// before each task run: a script's sound sets the bit at once, and the first
+// task run after a fill step that found no voice left clears it.
+TEST(SoundStart, TheStatusWordFollowsTheMixerAtTheNextTaskRun)
+{
+    const std::unique_ptr<PanelRun> panel = startPanel(0x80);
+    SoundClass &sound = panel->project->sound();
+    const SystemBlock &block = panel->project->context().systemBlock;
+    const auto soundActive = [&] { return (block.u32(SystemAddress::statusFlags) & StatusFlag::soundActive) != 0; };
+    panel->advance(600);   // the touch task's first run is at 500 ms
+    sound.playProjectSound(0);
+    EXPECT_TRUE(soundActive());
+    std::vector<int16_t> out(SoundClass::maxFillSamples);
+    while (sound.fillStep(out.data(), SoundClass::maxFillSamples) > 0) {
+    }
+    EXPECT_TRUE(soundActive()) << "no task has run since";
+    panel->advance(30);   // the touch task runs every 25 ms
+    EXPECT_FALSE(soundActive());
+    EXPECT_TRUE(block.u32(SystemAddress::statusFlags) & StatusFlag::soundEnabled);
+}
+
 } // namespace
 } // namespace vela

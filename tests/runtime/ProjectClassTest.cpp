@@ -239,16 +239,15 @@ TEST_F(PanelFixture, TouchInPanelPixels)
     TouchMaps &touch = panel->project->touch();
     for (QPoint outside : {QPoint(-1, 10), QPoint(160, 10), QPoint(10, 120), QPoint(10, -1)}) {
         touch.pressTouch(outside);
-        EXPECT_FALSE(touch.touchDown) << outside.x() << "," << outside.y();
+        EXPECT_FALSE(touch.finger().down) << outside.x() << "," << outside.y();
     }
     touch.pressTouch({10, 20});
-    EXPECT_TRUE(touch.touchDown);
+    EXPECT_TRUE(touch.finger().down);
     touch.moveTouch({300, 40});
-    EXPECT_EQ(touch.touchX, 10);
+    EXPECT_EQ(touch.finger().position, QPoint(10, 20));
     touch.moveTouch({159, 119});
-    EXPECT_EQ(touch.touchX, 159);
-    EXPECT_EQ(touch.touchY, 119);
+    EXPECT_EQ(touch.finger().position, QPoint(159, 119));
     touch.releaseTouch();
-    EXPECT_FALSE(touch.touchDown);
-    EXPECT_EQ(touch.touchX, 159) << "the release keeps the last position";
+    EXPECT_FALSE(touch.finger().down);
+    EXPECT_EQ(touch.finger().position, QPoint(159, 119)) << "the release keeps the last position";
 }

@@ -121,7 +121,7 @@ void tapAcrossPanel(ProjectClass &project)
     for (int gx = 1; gx <= 3; ++gx)
         for (int gy = 1; gy <= 3; ++gy) {
             touch.pressTouch(QPoint(panel.panelWidth * gx / 4, panel.panelHeight * gy / 4));
-            for (int k = 0; k < 26 && touch.touchDown; ++k)
+            for (int k = 0; k < 26 && touch.finger().down; ++k)
                 task.run();
             touch.releaseTouch();
             task.run();

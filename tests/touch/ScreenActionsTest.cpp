@@ -115,7 +115,7 @@ TEST_F(ScreenActionsTest, GoingToAScreenCancelsTheTouchButThePassGoesOn)
 
     actions->actionObject(0, batch);
     EXPECT_EQ(navigator->currentLayer(), 7u);
-    EXPECT_FALSE(panel->project->touch().touchDown) << "the switch cancels the touch";
+    EXPECT_FALSE(panel->project->touch().finger().down) << "the switch cancels the touch";
     actions->actionObject(1, batch);
     EXPECT_EQ(block().u8(variable), 42) << "the next object of the same pass still computes";
     EXPECT_EQ(marked(), std::vector<uint32_t>{linkedRecord});

@@ -169,7 +169,7 @@ TEST_F(ScreenNavigatorTest, AScreenThatDoesNotExistChangesNothing)
         EXPECT_EQ(context->systemBlock.u32(SystemAddress::currentScreen), home);
     }
     EXPECT_EQ(context->redrawQueue.bytes, queue);
-    EXPECT_TRUE(panel->project->touch().touchDown) << "the touch goes on";
+    EXPECT_TRUE(panel->project->touch().finger().down) << "the touch goes on";
     EXPECT_TRUE(layers.events.empty());
 }
 

@@ -601,8 +601,8 @@ TEST_F(TouchTaskTest, FullDrawEndsTheTouch)
         touch().releasePending = true;
         touch().swipeDirection = 2;
         panel->project->renderer().drawLayer(0, c.mode);
-        EXPECT_EQ(touch().touchDown, !c.ends) << std::hex << c.mode;
-        EXPECT_EQ(touch().touchX, c.ends ? -1 : 40);
+        EXPECT_EQ(touch().finger().down, !c.ends) << std::hex << c.mode;
+        EXPECT_EQ(touch().finger().position.x(), c.ends ? -1 : 40);
         EXPECT_EQ(touch().releasePending, !c.ends);
         EXPECT_EQ(touch().swipeDirection, c.ends ? 0 : 2);
         EXPECT_FALSE(touch().touchReset);   // only a screen with the reset flag asks for that
