@@ -1,8 +1,8 @@
-// The script engine's effects on the panel: sounds through the mixer (none
-// when the context has no mixer) and background changes through the
-// context's settings and background picture.
+// The script engine's effects on the panel: sounds through the mixer and
+// background changes through the context's settings and background picture.
 #pragma once
 
+#include "audio/SoundClass.h"
 #include "data/ScriptEffects.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
@@ -12,7 +12,10 @@ namespace vela {
 class PanelScriptEffects : public ScriptEffects {
 public:
     // `renderer` tells whether a pop-up layer is shown.
-    PanelScriptEffects(PanelContext &context, const Renderer &renderer) : context(context), renderer(renderer) {}
+    PanelScriptEffects(PanelContext &context, const Renderer &renderer, SoundClass &mixer)
+        : context(context), renderer(renderer), mixer(mixer)
+    {
+    }
 
     void playTone(uint32_t frequencyHz, uint32_t durationMs) override;
     void playProjectSound(uint32_t slot) override;
@@ -23,6 +26,7 @@ public:
 private:
     PanelContext &context;
     const Renderer &renderer;
+    SoundClass &mixer;
 };
 
 } // namespace vela

@@ -3,8 +3,10 @@
 // redraw task's walk over the queue (RedrawQueue.cpp) is its other half.
 #pragma once
 
+#include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
 #include "graphics/TouchAreas.h"
+#include "package/ProjectTables.h"
 
 #include <cstdint>
 #include <string>
@@ -13,16 +15,22 @@ namespace vela {
 
 class Renderer {
 public:
-    Renderer(PanelContext &context, TouchAreas &touch) : context(context), touch(touch) {}
+    // `project` is written where records keep run-time state (return and
+    // PIN pop-up fields, pop-up placement, animations, script run state).
+    Renderer(PanelContext &context, ProjectTables &project, TouchAreas &touch)
+        : context(context), project(project), touch(touch)
+    {
+    }
 
     // Modes (DrawMode): an object index, a refresh, or a full mode.
     void drawLayer(uint32_t layerIndex, uint32_t mode);
-    // The redraw task's body: one pass over the redraw queue.
-    void runRedrawQueue();
+    // The redraw task's body: one pass over the redraw queue; its script
+    // entries run in `scripts`.
+    void runRedrawQueue(ScriptEngine &scripts);
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.
-    std::string objectText(const ObjectRecord &record);
+    std::string objectText(const ConstObjectRecord &record);
     // 1 while the current layer is a pop-up.
     uint8_t popupShown() const { return popupShown_; }
 
@@ -47,7 +55,7 @@ private:
     void drawRange(uint32_t layer, uint32_t first, uint32_t last);
     // A script entry: true when the script asked for a layer, which is then
     // drawn in full (and the pass ends).
-    bool runQueuedScript(uint32_t scriptIndex);
+    bool runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex);
     void drawObjects(const DrawContext &draw);
     ObjectStep drawObject(const DrawContext &draw, uint32_t i);
     bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -70,6 +78,7 @@ private:
     void registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_t releaseId);
 
     PanelContext &context;
+    ProjectTables &project;
     TouchAreas &touch;
     uint8_t popupShown_ = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "package/BlockCodec.h"
 #include "package/PreloadList.h"
-#include "package/ScriptRecords.h"
 
 #include <algorithm>
 
@@ -82,6 +81,7 @@ void ProjectClass::start()
     host->createView(&frame, QPoint(offsetX, offsetY), zoomedSize());
     panel.canvas.clear(startColour);
     createSound();
+    createTouchUnits();
 
     loadFont(archive, QString::fromLatin1(systemFontPath), &panel.systemFont);
     const QByteArray click = readMember(QString::fromLatin1(clickSoundPath));
@@ -90,7 +90,7 @@ void ProjectClass::start()
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
     preload();
-    countMembers();
+    tables_->countMembers(archive.memberNames);
     loadScreenDefinitions();
     loadBackground(archive, panel.settings.backgroundNumber(), panel.settings.backgroundCount(),
                    &panel.backgroundPicture);
@@ -99,7 +99,7 @@ void ProjectClass::start()
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
-    panel.eventTable = readPackedMember(QStringLiteral("events.dat"));
+    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
     drawProgress(progressX, progressY, "Created Schedules                   ");
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
@@ -125,7 +125,8 @@ void ProjectClass::start()
 }
 
 // The settings block (read again, as the constructor did), the context with
-// its system block, canvas and tables, the touch maps and the renderer.
+// its system block and canvas, the touch maps, the (empty) project tables,
+// the renderer and the datapoints.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -141,15 +142,11 @@ bool ProjectClass::buildPanel()
         host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
         return false;
     }
-    // The touch maps, the pressed and lock bits, the delayed actions and the
-    // touch task's bookkeeping all start clear: they are new.
-    renderer_ = std::make_unique<Renderer>(*context_, *touch_);
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *renderer_, *touch_);
-    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *screenActions_);
+    tables_ = std::make_unique<ProjectTables>();
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *touch_);
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
-    context_->datapoints = datapoints_.get();
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;
@@ -159,7 +156,16 @@ void ProjectClass::createSound()
 {
     sound_ = std::make_unique<SoundClass>(context_->systemBlock, trace,
                                           [this](const QString &text) { host->reportError(errorTitle(), text); });
-    context_->sound = sound_.get();
+}
+
+// The screen actions and the touch task, once the mixer they click with is
+// there. The touch maps, the pressed and lock bits, the delayed actions and
+// the touch task's bookkeeping all start clear: they are new.
+void ProjectClass::createTouchUnits()
+{
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *renderer_, *touch_, *datapoints_, *sound_);
+    touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *screenActions_, *datapoints_,
+                                             *sound_);
 }
 
 void ProjectClass::preload()
@@ -186,53 +192,31 @@ void ProjectClass::preload()
 
 void ProjectClass::loadScreenDefinitions()
 {
-    PanelContext &panel = *context_;
-    panel.stringTable = readPackedMember(QStringLiteral("strings.dat"));
-    panel.stringCount = int32_t(panel.stringTable.count('\0'));
+    tables_->loadStrings(readPackedMember(QStringLiteral("strings.dat")));
     drawProgress(progressX, progressY, "String definitions");
-    panel.objectTable = readPackedMember(QStringLiteral("objects.dat"));
+    tables_->loadObjects(readPackedMember(QStringLiteral("objects.dat")));
     drawProgress(progressX, progressY, "Object definitions");
-    panel.layerTable = readMember(QStringLiteral("layers.dat"));
-    panel.lastLayer = int32_t(lastLayerFor(size_t(panel.layerTable.size())));
+    tables_->loadLayers(readMember(QStringLiteral("layers.dat")));
     drawProgress(progressX, progressY, "Layer definitions ");
 }
 
 void ProjectClass::loadScripts()
 {
-    PanelContext &panel = *context_;
-    panel.scriptTable = readPackedMember(QStringLiteral("script.dat"));
-    panel.scriptCount = int32_t(size_t(panel.scriptTable.size()) / scriptRecordSize);
-    panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
-    // The engine keeps pointers into both tables, which stay unchanged (and
-    // unshared, so data() does not move them) until shutdown.
-    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *renderer_);
-    scripts_ = std::make_unique<ScriptEngine>(
-        reinterpret_cast<uint8_t *>(panel.scriptTable.data()), size_t(panel.scriptTable.size()),
-        reinterpret_cast<const uint8_t *>(panel.scriptCommands.constData()), size_t(panel.scriptCommands.size()),
-        panel.systemBlock, *scriptEffects_, trace);
-    panel.scripts = scripts_.get();
+    tables_->loadScripts(readPackedMember(QStringLiteral("script.dat")),
+                         readPackedMember(QStringLiteral("scriptcmd.dat")));
+    // The engine keeps pointers into both tables, which are not loaded again
+    // until shutdown.
+    scriptEffects_ = std::make_unique<PanelScriptEffects>(*context_, *renderer_, *sound_);
+    const ScriptBytes scripts = tables_->runtimeScripts();
+    scripts_ = std::make_unique<ScriptEngine>(scripts.headers, scripts.headerBytes, scripts.commands,
+                                              scripts.commandBytes, context_->systemBlock, *scriptEffects_, trace);
     drawProgress(progressX, progressY, "Script definitions ");
 }
 
 void ProjectClass::loadAlarms()
 {
-    PanelContext &panel = *context_;
-    panel.alarmTable = readPackedMember(QStringLiteral("alarming.dat"));
-    panel.alarmCount = int32_t(size_t(panel.alarmTable.size()) / alarmRecordSize);
+    tables_->loadAlarms(readPackedMember(QStringLiteral("alarming.dat")));
     drawProgress(progressX, progressY, "Alarming definitions ");
-}
-
-void ProjectClass::countMembers()
-{
-    PanelContext &panel = *context_;
-    for (const QString &name : archive.memberNames) {
-        if (name.contains(QLatin1String(".qvp")))
-            ++panel.pictureFileCount;
-        else if (name.contains(QLatin1String(".qvf")))
-            ++panel.fontFileCount;
-        else if (name.contains(QLatin1String(".tsc")))
-            ++panel.saverFileCount;
-    }
 }
 
 void ProjectClass::createPanelTasks()
@@ -277,7 +261,7 @@ void ProjectClass::runTask(int32_t taskType)
         setTaskTiming(touchTaskHandle, touchTask_->run(), 0);
         break;
     case 3:
-        renderer_->runRedrawQueue();
+        renderer_->runRedrawQueue(*scripts_);
         break;
     default:
         break;
@@ -287,16 +271,14 @@ void ProjectClass::runTask(int32_t taskType)
 void ProjectClass::shutdown()
 {
     scheduler.reset();
-    if (context_) {
-        context_->sound = nullptr;
-        context_->scripts = nullptr;
-    }
+    // Each unit goes before those it was handed.
     scripts_.reset();
     scriptEffects_.reset();
-    sound_.reset();
     touchTask_.reset();
     screenActions_.reset();
+    sound_.reset();
     renderer_.reset();
+    tables_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps
     datapoints_.reset();

@@ -6,11 +6,15 @@
 // timerTick and runPass; it never creates a thread or a timer itself.
 #pragma once
 
+#include "audio/SoundClass.h"
+#include "data/Datapoints.h"
 #include "data/HostClock.h"
+#include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectArchive.h"
+#include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
 #include "touch/ScreenActions.h"
@@ -84,6 +88,7 @@ public:
 
     // The units, from start to shutdown (only while running()).
     PanelContext &context() { return *context_; }
+    ProjectTables &tables() { return *tables_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
     TouchTask &touchTask() { return *touchTask_; }
@@ -96,8 +101,8 @@ public:
 private:
     bool buildPanel();
     void createSound();
+    void createTouchUnits();
     void preload();
-    void countMembers();
     void loadScreenDefinitions();
     void loadScripts();
     void loadAlarms();
@@ -125,6 +130,7 @@ private:
     int32_t delayedTaskHandle = -1;
 
     std::unique_ptr<PanelContext> context_;
+    std::unique_ptr<ProjectTables> tables_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;

@@ -93,7 +93,7 @@ int storeTypeOf(int type)
 
 void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
 {
-    const std::optional<ObjectRecord> object = context.screenTables().object(objectIndex);
+    const std::optional<ConstObjectRecord> object = project.screens().object(objectIndex);
     if (!object)
         return;
     switch (object->style()) {
@@ -101,7 +101,7 @@ void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
         renderer.drawLayer(object->linkLayer(), DrawMode::full);
         break;
     case ActionStyle::compute:
-        applyValueOperation(context.systemBlock, ConstObjectRecord(object->data()));
+        applyValueOperation(context.systemBlock, *object);
         markLink(object->datapointLink(), batch);
         break;
     case ActionStyle::key:
@@ -115,7 +115,7 @@ void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
 void ScreenActions::openValueEntry(uint32_t objectIndex)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     const std::optional<LayerRecord> screen = object ? tables.layer(object->linkLayer()) : std::nullopt;
     if (!screen)
@@ -137,7 +137,7 @@ void ScreenActions::openValueEntry(uint32_t objectIndex)
 void ScreenActions::openSpecialEntry(uint32_t objectIndex)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     const std::optional<LayerRecord> screen = object ? tables.layer(object->linkLayer()) : std::nullopt;
     if (!screen)
@@ -190,7 +190,7 @@ void ScreenActions::preparePinChange(LayerRecord screen, ObjectRecord area, uint
 void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     if (object && object->style() == EditorStyle::eventTrigger)
         return triggerEvent(*object, objectIndex, batch);
@@ -211,11 +211,11 @@ void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
 
 // An event trigger leaves event `textOffset` to the delayed-action task,
 // counting down from colour2, and performs event `pictureRef` at once. An
-// event index past eventTable registers or performs nothing.
+// event index past the event table registers or performs nothing.
 void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, SendBatch &batch)
 {
-    const std::optional<EventRecord> delayed =
-        trigger.textOffset() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.textOffset());
+    const std::optional<ConstEventRecord> delayed =
+        trigger.textOffset() == noEvent ? std::nullopt : project.event(trigger.textOffset());
     DelayedAction *entry = delayed ? context.delayedActions.registerEvent(int32_t(trigger.textOffset())) : nullptr;
     if (entry) {
         entry->actionCount = int32_t(delayed->actions());
@@ -228,20 +228,20 @@ void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, Se
             applyValueOperation(context.systemBlock, ConstObjectRecord(trigger.data()));
         }
     }
-    const std::optional<EventRecord> now =
-        trigger.pictureRef() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.pictureRef());
+    const std::optional<ConstEventRecord> now =
+        trigger.pictureRef() == noEvent ? std::nullopt : project.event(trigger.pictureRef());
     for (uint32_t j = 0; now && j < now->actions(); ++j) {
-        const ObjectRecord action = now->action(j);
+        const ConstObjectRecord action = now->action(j);
         if (action.type() != ObjectType::eventAction || action.style() != valueOperationStyle)
             continue;
-        applyValueOperation(context.systemBlock, ConstObjectRecord(action.data()));
+        applyValueOperation(context.systemBlock, action);
         markLink(action.datapointLink(), batch);
     }
 }
 
 void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
 {
-    const std::optional<LayerRecord> screen = context.screenTables().layer(uint32_t(context.currentLayer));
+    const std::optional<LayerRecord> screen = project.runtimeRecords().layer(uint32_t(context.currentLayer));
     switch (key) {
     case KeyCode::back:
         if (screen)
@@ -265,7 +265,7 @@ void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
 
 bool ScreenActions::isCurrentOrStandby(uint16_t layer) const
 {
-    return int32_t(layer) == context.currentLayer || int32_t(layer) == context.lastLayer;
+    return int32_t(layer) == context.currentLayer || layer == project.lastLayer();
 }
 
 uint16_t ScreenActions::replaceByStart(LayerRecord screen)
@@ -292,7 +292,7 @@ void ScreenActions::closeInputScreen(LayerRecord screen)
 void ScreenActions::closePopup(LayerRecord popup)
 {
     const uint16_t target = popup.returnLayer();
-    const std::optional<LayerRecord> screen = context.screenTables().layer(target);
+    const std::optional<ConstLayerRecord> screen = project.screens().layer(target);
     if (!screen)
         return;
     renderer.drawLayer(screen->returnLayer(), DrawMode::enterQuiet);
@@ -404,7 +404,7 @@ void ScreenActions::changePin(const LayerRecord &screen)
 ScreenActions::AfterCommit ScreenActions::commitValue(const LayerRecord &screen, SendBatch &batch)
 {
     const bool stored = storeValue(screen);
-    const std::optional<ObjectRecord> source = context.screenTables().object(screen.dialogSource());
+    const std::optional<ConstObjectRecord> source = project.screens().object(screen.dialogSource());
     if (source)
         markLink(source->datapointLink(), batch);
     if (stored)
@@ -454,20 +454,17 @@ void ScreenActions::applyBackground()
 
 void ScreenActions::markLink(uint32_t link, SendBatch &batch)
 {
-    if (context.datapoints)
-        context.datapoints->markForSend(batch, link);
+    datapoints.markForSend(batch, link);
 }
 
 void ScreenActions::errorBeep()
 {
-    if (context.sound)
-        context.sound->playTone(errorToneFrequency, errorToneDuration);
+    mixer.playTone(errorToneFrequency, errorToneDuration);
 }
 
 void ScreenActions::click()
 {
-    if (context.sound)
-        context.sound->playSound(-1);
+    mixer.playSound(-1);
 }
 
 } // namespace vela

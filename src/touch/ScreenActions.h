@@ -10,8 +10,11 @@
 // block, access levels against 1..8. PIN codes are never traced or printed.
 #pragma once
 
+#include "audio/SoundClass.h"
+#include "data/Datapoints.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
+#include "package/ProjectTables.h"
 #include "touch/ObjectActions.h"
 #include "touch/TouchMaps.h"
 
@@ -46,9 +49,13 @@ constexpr uint32_t pinChange = 0x8000;
 
 class ScreenActions : public ObjectActions {
 public:
-    // The touch maps give the sample point that a pop-up close moves.
-    ScreenActions(PanelContext &context, Renderer &renderer, TouchMaps &touch)
-        : context(context), renderer(renderer), touch(touch)
+    // `project` is written where input screens and PIN areas keep their edit
+    // context; the touch maps give the sample point that a pop-up close
+    // moves; `datapoints` marks the linked values written; `mixer` clicks
+    // and beeps.
+    ScreenActions(PanelContext &context, ProjectTables &project, Renderer &renderer, TouchMaps &touch,
+                  Datapoints &datapoints, SoundClass &mixer)
+        : context(context), project(project), renderer(renderer), touch(touch), datapoints(datapoints), mixer(mixer)
     {
     }
 
@@ -83,8 +90,11 @@ private:
     void click();
 
     PanelContext &context;
+    ProjectTables &project;
     Renderer &renderer;
     TouchMaps &touch;
+    Datapoints &datapoints;
+    SoundClass &mixer;
 };
 
 } // namespace vela
