@@ -1,8 +1,9 @@
 // The panel context: the state that several units of the panel read and
 // write (settings, system block, canvas, the redraw queue, the condition
 // list, the current layer and the granted access level). The loaded project
-// (ProjectTables) and the services (datapoints, mixer, script engine) are
-// not in it: the runtime hands them to the units that use them. The
+// (ProjectTables, PreloadedGraphics) and the services (datapoints, mixer,
+// script engine) are not in it: the runtime hands them to the units that use
+// them. The
 // start-up builds the context and hands it to each unit by reference;
 // shutdown releases it. Everything in it is used on the scheduler thread
 // only (or before the tasks run), so it needs no lock.
@@ -14,15 +15,12 @@
 #include "data/PanelTrace.h"
 #include "data/SystemBlock.h"
 #include "graphics/PanelCanvas.h"
-#include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
 #include "graphics/RedrawQueue.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
 
 #include <functional>
-#include <memory>
-#include <vector>
 
 namespace vela {
 
@@ -57,10 +55,8 @@ struct PanelContext {
     // Where units report events as they happen; none in the desktop player.
     PanelTrace *trace = nullptr;
 
-    // Fonts and pictures.
-    PanelFont systemFont;
-    std::vector<PanelFont> fontTable;                                      // fontSlotCount slots
-    std::unique_ptr<PictureTable> pictureTable = std::make_unique<PictureTable>();
+    // The background: loaded at start-up, changed by scripts and the
+    // background key.
     PanelPicture backgroundPicture;
 
     // Filled by buttons and event triggers, fired by the delayed-action task.

@@ -299,7 +299,7 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
         break;
     case ObjectType::picture:
     case ObjectType::picture27:
-        drawPictureObject(context.canvas, *context.pictureTable, context.archive, box.x1, box.y1, record.pictureRef(), record.flags());
+        drawPictureObject(context.canvas, *graphics.pictureTable, context.archive, box.x1, box.y1, record.pictureRef(), record.flags());
         break;
     case ObjectType::text:
         drawTextObject(record, box);
@@ -386,7 +386,7 @@ void Renderer::drawShape(const ObjectRecord &record, const ObjectBox &box, uint8
 void Renderer::setTextLayout(const ObjectRecord &record)
 {
     const uint16_t slot = record.fontSlot();
-    context.canvas.font = slot < context.fontTable.size() ? &context.fontTable[slot] : nullptr;   // out of range: no text
+    context.canvas.font = slot < graphics.fontTable.size() ? &graphics.fontTable[slot] : nullptr;   // out of range: no text
     context.canvas.scaleX = record.scaleX();
     context.canvas.scaleY = record.scaleY();
     context.canvas.textAlign = record.textAlign();
@@ -587,7 +587,7 @@ void Renderer::drawAnimationFrame(const DrawContext &draw, const ObjectRecord &r
         context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
     const ConstObjectRecord child = *project.screens().object(draw.run.first + i + 1 + frame);
     const ObjectBox at = boxAt(draw, child.x1(), child.y1(), child.x1(), child.y1());
-    drawPictureObject(context.canvas, *context.pictureTable, context.archive, at.x1, at.y1, child.pictureRef(),
+    drawPictureObject(context.canvas, *graphics.pictureTable, context.archive, at.x1, at.y1, child.pictureRef(),
                       child.flags());
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
+#include "graphics/PreloadedGraphics.h"
 #include "graphics/TouchAreas.h"
 #include "package/ProjectTables.h"
 
@@ -17,8 +18,8 @@ class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
     // PIN pop-up fields, pop-up placement, animations, script run state).
-    Renderer(PanelContext &context, ProjectTables &project, TouchAreas &touch)
-        : context(context), project(project), touch(touch)
+    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch)
+        : context(context), project(project), graphics(graphics), touch(touch)
     {
     }
 
@@ -79,6 +80,7 @@ private:
 
     PanelContext &context;
     ProjectTables &project;
+    const PreloadedGraphics &graphics;
     TouchAreas &touch;
     uint8_t popupShown_ = 0;
 };

@@ -83,10 +83,10 @@ void ProjectClass::start()
     createSound();
     createTouchUnits();
 
-    loadFont(archive, QString::fromLatin1(systemFontPath), &panel.systemFont);
+    loadFont(archive, QString::fromLatin1(systemFontPath), &graphics_->systemFont);
     const QByteArray click = readMember(QString::fromLatin1(clickSoundPath));
     sound_->loadSound(click.constData(), click.size(), SoundClass::clickSlot);
-    panel.canvas.font = &panel.systemFont;
+    panel.canvas.font = &graphics_->systemFont;
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
     preload();
@@ -125,8 +125,8 @@ void ProjectClass::start()
 }
 
 // The settings block (read again, as the constructor did), the context with
-// its system block and canvas, the touch maps, the (empty) project tables,
-// the renderer and the datapoints.
+// its system block and canvas, the touch maps, the (empty) project tables
+// and graphics, the renderer and the datapoints.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -143,7 +143,8 @@ bool ProjectClass::buildPanel()
         return false;
     }
     tables_ = std::make_unique<ProjectTables>();
-    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *touch_);
+    graphics_ = std::make_unique<PreloadedGraphics>();
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_);
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
@@ -170,16 +171,16 @@ void ProjectClass::createTouchUnits()
 
 void ProjectClass::preload()
 {
-    PanelContext &panel = *context_;
+    PreloadedGraphics &graphics = *graphics_;
     const PreloadList list = readPreloadList(findMember(QStringLiteral("preload.dat")));
     for (int i = 0; i < list.fonts.size(); ++i) {
         const QByteArray &name = list.fonts[i];
-        if (loadFontSlot(archive, QString::fromLatin1(name), panel.systemFont, &panel.fontTable[size_t(i)]))
+        if (loadFontSlot(archive, QString::fromLatin1(name), graphics.systemFont, &graphics.fontTable[size_t(i)]))
             drawProgress(progressX, progressY, paddedName(name).constData());
     }
     for (int i = 0; i < list.pictures.size(); ++i) {
         const QByteArray &name = list.pictures[i];
-        loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[size_t(i)]);
+        loadPicture(archive, QString::fromLatin1(name), &(*graphics.pictureTable)[size_t(i)]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
     for (int i = 0; i < list.sounds.size(); ++i) {
@@ -278,6 +279,7 @@ void ProjectClass::shutdown()
     screenActions_.reset();
     sound_.reset();
     renderer_.reset();
+    graphics_.reset();
     tables_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps

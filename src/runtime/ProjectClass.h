@@ -12,6 +12,7 @@
 #include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
+#include "graphics/PreloadedGraphics.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectArchive.h"
 #include "package/ProjectTables.h"
@@ -89,6 +90,7 @@ public:
     // The units, from start to shutdown (only while running()).
     PanelContext &context() { return *context_; }
     ProjectTables &tables() { return *tables_; }
+    const PreloadedGraphics &graphics() { return *graphics_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
     TouchTask &touchTask() { return *touchTask_; }
@@ -131,6 +133,7 @@ private:
 
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<ProjectTables> tables_;
+    std::unique_ptr<PreloadedGraphics> graphics_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
