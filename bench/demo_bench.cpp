@@ -20,6 +20,7 @@ struct DemoPanel {
     DemoPanel() : run(demoPackage(), 1778753376, true) { run.start(); }
     bool running() const { return run.project->running(); }
     vela::Renderer &renderer() { return run.project->renderer(); }
+    vela::ScriptEngine &scripts() { return run.project->scripts(); }
     const uint32_t *frame() { return run.project->context().canvas.frameBuffer(); }
 
     static QByteArray demoPackage()
@@ -56,7 +57,7 @@ void DemoStartScreenRedrawPass(benchmark::State &state)
     }
     panel.renderer().drawLayer(0, vela::DrawMode::full);
     for (auto _ : state) {
-        panel.renderer().runRedrawQueue();
+        panel.renderer().runRedrawQueue(panel.scripts());
         benchmark::DoNotOptimize(panel.frame());
         benchmark::ClobberMemory();
     }

@@ -309,10 +309,10 @@ std::string formatSystemText(uint32_t code, const FormatContext &context)
     switch (code) {
     case 1: return "4.16";
     case 2: return "SIMU";
-    case 3: return std::to_string(uint32_t(context.lastLayer));
-    case 4: return std::to_string(uint32_t(context.fontFileCount) - 1);
-    case 5: return std::to_string(uint32_t(context.pictureFileCount));
-    case 6: return std::to_string(uint32_t(context.stringCount));
+    case 3: return std::to_string(context.project.lastLayer());
+    case 4: return std::to_string(context.project.fontFileCount() - 1);   // "%u" of -1 without fonts
+    case 5: return std::to_string(context.project.pictureFileCount());
+    case 6: return std::to_string(context.project.stringCount());
     case 7: return std::to_string(block.u32(SystemAddress::utilisationTenths) / 10) + "%";
     case 8: return std::to_string(block.u32(SystemAddress::temperature)) + "\xB0" "C";
     case 9: return writeLayout("DD.MM.YYYY", panelClock(block));

@@ -10,6 +10,7 @@
 
 #include "data/SystemBlock.h"
 #include "package/PanelSettings.h"
+#include "package/ProjectTables.h"
 #include "data/HostClock.h"
 
 #include <array>
@@ -44,10 +45,7 @@ struct FormatContext {
     const SystemBlock &systemBlock;
     const PanelSettings &settings;
     const HostClock &clock;        // local time of the trend time stamps
-    int32_t lastLayer = 0;
-    int32_t fontFileCount = 0;
-    int32_t pictureFileCount = 0;
-    int32_t stringCount = 0;
+    const ProjectTables &project;  // the counts of the loaded project
 };
 
 // The project editor's names of the type codes 0..13, index = code.

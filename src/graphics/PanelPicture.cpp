@@ -105,7 +105,7 @@ bool pictureFits(const PanelCanvas &canvas, const PanelPicture &picture, int x, 
         && int64_t(x) + picture.width <= canvas.width && int64_t(y) + picture.height <= canvas.height;
 }
 
-void drawPictureObject(PanelCanvas &canvas, PictureTable &pictures, const ProjectArchive &archive,
+void drawPictureObject(PanelCanvas &canvas, const PictureTable &pictures, const ProjectArchive &archive,
                        int x, int y, uint32_t reference, uint32_t flags)
 {
     if (flags & pictureBySlot) {
@@ -116,10 +116,9 @@ void drawPictureObject(PanelCanvas &canvas, PictureTable &pictures, const Projec
     const QString name = onDemandPictureName(reference);
     if (name.isEmpty())
         return;
-    PanelPicture &scratch = pictures[onDemandSlot];
-    loadPicture(archive, name, &scratch);
-    drawIfFits(canvas, scratch, x, y, flags);
-    freePicture(&scratch);
+    PanelPicture picture;
+    loadPicture(archive, name, &picture);
+    drawIfFits(canvas, picture, x, y, flags);
 }
 
 bool copyBackground(PanelCanvas &canvas, const PanelPicture &background)

@@ -23,8 +23,8 @@ struct PanelPicture {
     std::unique_ptr<uint32_t[]> pixels;  // width * height words, row-major; null when empty
 };
 
-// Slots 0..2046 hold the preloaded pictures; slot 2047 is the scratch record
-// of pictures loaded on demand while drawing.
+// Slots 0..2046 hold the preloaded pictures; slot 2047, the on-demand slot,
+// stays empty: a picture loaded on demand lives only while it is drawn.
 constexpr size_t onDemandSlot = preloadPictureLimit;
 constexpr size_t pictureSlotCount = onDemandSlot + 1;
 using PictureTable = std::array<PanelPicture, pictureSlotCount>;
@@ -60,10 +60,10 @@ void loadBackground(const ProjectArchive &archive, uint32_t number, uint32_t cou
 // True when the picture holds pixels and fits the frame entirely at (x, y).
 bool pictureFits(const PanelCanvas &canvas, const PanelPicture &picture, int x, int y);
 // Draws a picture object at (x, y): by slot number with flag value 4,
-// otherwise by on-demand reference through the scratch slot, which is emptied
-// again afterwards. Only a picture that fits entirely is drawn; the object's
-// flags go to blit, so flag value 2 makes the top-left word a colour key.
-void drawPictureObject(PanelCanvas &canvas, PictureTable &pictures, const ProjectArchive &archive,
+// otherwise by on-demand reference, decoded for this draw only. Only a
+// picture that fits entirely is drawn; the object's flags go to blit, so flag
+// value 2 makes the top-left word a colour key.
+void drawPictureObject(PanelCanvas &canvas, const PictureTable &pictures, const ProjectArchive &archive,
                        int x, int y, uint32_t reference, uint32_t flags);
 // Copies the background word for word over the whole frame when it is exactly
 // the frame's size; returns false (nothing drawn) otherwise.

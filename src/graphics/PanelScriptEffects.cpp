@@ -6,29 +6,24 @@ namespace vela {
 
 void PanelScriptEffects::playTone(uint32_t frequencyHz, uint32_t durationMs)
 {
-    if (context.sound)
-        context.sound->playTone(frequencyHz, durationMs);
+    mixer.playTone(frequencyHz, durationMs);
 }
 
 void PanelScriptEffects::playProjectSound(uint32_t slot)
 {
-    if (context.sound)
-        context.sound->playProjectSound(int32_t(slot));
+    mixer.playProjectSound(int32_t(slot));
 }
 
 void PanelScriptEffects::playMemberSound(const std::string &name)
 {
-    if (!context.sound)
-        return;
     const MemberView member = context.archive.findMember(QString::fromStdString(name));
     if (member.found())
-        context.sound->playOnDemand(reinterpret_cast<const char *>(member.data), int64_t(member.size));
+        mixer.playOnDemand(reinterpret_cast<const char *>(member.data), int64_t(member.size));
 }
 
 void PanelScriptEffects::stopAllSounds()
 {
-    if (context.sound)
-        context.sound->stopAllSounds();
+    mixer.stopAllSounds();
 }
 
 int32_t PanelScriptEffects::selectBackground(uint8_t number)

@@ -1,9 +1,9 @@
-// The script engine's effects on the panel: sounds through the mixer (none
-// when the context has no mixer) and background changes through the
-// context's settings and background picture; the navigation tells which
-// screen a background change redraws.
+// The script engine's effects on the panel: sounds through the mixer and
+// background changes through the context's settings and background picture;
+// the navigation tells which screen a background change redraws.
 #pragma once
 
+#include "audio/SoundClass.h"
 #include "data/ScriptEffects.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Navigation.h"
@@ -12,7 +12,8 @@ namespace vela {
 
 class PanelScriptEffects : public ScriptEffects {
 public:
-    PanelScriptEffects(PanelContext &context, const Navigation &navigation) : context(context), navigation(navigation)
+    PanelScriptEffects(PanelContext &context, const Navigation &navigation, SoundClass &mixer)
+        : context(context), navigation(navigation), mixer(mixer)
     {
     }
 
@@ -25,6 +26,7 @@ public:
 private:
     PanelContext &context;
     const Navigation &navigation;
+    SoundClass &mixer;
 };
 
 } // namespace vela

@@ -45,7 +45,7 @@ uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
     return elapsed >= 60 ? elapsed + 60 : elapsed;
 }
 
-void Renderer::runRedrawQueue()
+void Renderer::runRedrawQueue(ScriptEngine &scripts)
 {
     if (context.redrawQueue.entry(0).requestType == RequestType::end)
         return;
@@ -79,7 +79,7 @@ void Renderer::runRedrawQueue()
             context.redrawQueue.setLastSecond(k, uint8_t(second));
             break;
         case RequestType::script:
-            if (runQueuedScript(entry.layerIndex))
+            if (runQueuedScript(scripts, entry.layerIndex))
                 return context.requestViewUpdate();   // the layer change rebuilt the queue
             break;
         default:
@@ -90,11 +90,9 @@ void Renderer::runRedrawQueue()
         context.requestViewUpdate();
 }
 
-bool Renderer::runQueuedScript(uint32_t scriptIndex)
+bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)
 {
-    if (!context.scripts)
-        return false;
-    const int32_t result = context.scripts->runScript(scriptIndex);
+    const int32_t result = scripts.runScript(scriptIndex);
     if (result == ScriptEngine::notFired || !(uint32_t(result) & ScriptEngine::layerRequest))
         return false;
     drawLayer(uint32_t(result) - ScriptEngine::layerRequest, DrawMode::full);
@@ -104,7 +102,7 @@ bool Renderer::runQueuedScript(uint32_t scriptIndex)
 void Renderer::drawRange(uint32_t layer, uint32_t first, uint32_t last)
 {
     // A range reaching past the layer's objects stops at its last one.
-    const uint32_t count = context.screenTables().objectRun(layer).count;
+    const uint32_t count = project.screens().objectRun(layer).count;
     for (uint32_t object = first; object <= last && object < count; ++object)
         drawLayer(layer, object);
 }

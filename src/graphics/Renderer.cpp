@@ -82,19 +82,19 @@ void Renderer::drawLayer(uint32_t layerIndex, uint32_t mode)
 {
     if (mode & DrawMode::fullBits)
         return navigation.gotoLayer(layerIndex, mode);   // entering a screen is the navigator's
-    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
+    const std::optional<LayerRecord> layer = project.runtimeRecords().layer(layerIndex);
     if (!layer)
         return;   // a layer that does not exist draws nothing
     if (mode == DrawMode::refresh)
         refreshLayer(layerIndex, *layer);
     else if (mode < DrawMode::refresh)
         drawObjects({layerIndex, mode, false, layer->originX(), layer->originY(),
-                     context.screenTables().objectRun(layerIndex)});
+                     project.screens().objectRun(layerIndex)});
 }
 
 void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
 {
-    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
+    const std::optional<LayerRecord> layer = project.runtimeRecords().layer(layerIndex);
     if (!layer)
         return;
     context.redrawQueue.clear();
@@ -112,7 +112,7 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
     if (mode == DrawMode::enterNoDialog)
         mode = DrawMode::full;
 
-    drawObjects({layerIndex, mode, true, layer->originX(), layer->originY(), context.screenTables().objectRun(layerIndex)});
+    drawObjects({layerIndex, mode, true, layer->originX(), layer->originY(), project.screens().objectRun(layerIndex)});
     if (mode == DrawMode::full) {
         context.requestViewUpdate();
         touch.screenChanged();
@@ -156,7 +156,7 @@ void Renderer::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
               uint8_t(0));   // pressedBits and lockBits
     context.systemBlock.setU32(SystemAddress::clockDrawnMinute, context.systemBlock.u32(SystemAddress::clockDrawnMinute) - 1);
     drawObjects({layerIndex, DrawMode::refresh, true, layer.originX(), layer.originY(),
-                 context.screenTables().objectRun(layerIndex)});
+                 project.screens().objectRun(layerIndex)});
 }
 
 void Renderer::drawObjects(const DrawContext &draw)
@@ -176,7 +176,7 @@ void Renderer::drawObjects(const DrawContext &draw)
 
 Renderer::ObjectStep Renderer::drawObject(const DrawContext &draw, uint32_t i)
 {
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const ObjectRecord record = *tables.object(draw.run.first + i);
     const uint8_t type = record.type();
     const ObjectStep next{type == ObjectType::animation ? 1 + uint32_t(record.count()) : 1, false};
@@ -234,7 +234,7 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
         break;
     case ObjectType::picture:
     case ObjectType::picture27:
-        drawPictureObject(context.canvas, *context.pictureTable, context.archive, box.x1, box.y1, record.pictureRef(), record.flags());
+        drawPictureObject(context.canvas, *graphics.pictureTable, context.archive, box.x1, box.y1, record.pictureRef(), record.flags());
         break;
     case ObjectType::text:
         drawTextObject(record, box);
@@ -321,7 +321,7 @@ void Renderer::drawShape(const ObjectRecord &record, const ObjectBox &box, uint8
 void Renderer::setTextLayout(const ObjectRecord &record)
 {
     const uint16_t slot = record.fontSlot();
-    context.canvas.font = slot < context.fontTable.size() ? &context.fontTable[slot] : nullptr;   // out of range: no text
+    context.canvas.font = slot < graphics.fontTable.size() ? &graphics.fontTable[slot] : nullptr;   // out of range: no text
     context.canvas.scaleX = record.scaleX();
     context.canvas.scaleY = record.scaleY();
     context.canvas.textAlign = record.textAlign();
@@ -332,18 +332,17 @@ void Renderer::drawTextObject(const ObjectRecord &record, const ObjectBox &box)
 {
     setTextLayout(record);
     context.canvas.lineGap = record.lineGap();
-    const QByteArray text = context.screenTables().string(record.textOffset());
+    const QByteArray text = project.screens().string(record.textOffset());
     if (!text.isNull())
         context.canvas.drawText(box.x1, box.y1, text.constData());
 }
 
-std::string Renderer::objectText(const ObjectRecord &record)
+std::string Renderer::objectText(const ConstObjectRecord &record)
 {
-    const FormatContext format{context.systemBlock, context.settings, context.clock, context.lastLayer,
-                               context.fontFileCount, context.pictureFileCount, context.stringCount};
+    const FormatContext format{context.systemBlock, context.settings, context.clock, project};
     if (record.valueType() == ValueType::systemText)
         return formatSystemText(record.systemTextId(), format);
-    const QByteArray formatText = context.screenTables().string(record.textOffset());
+    const QByteArray formatText = project.screens().string(record.textOffset());
     ValueFormat value;
     value.valueAddress = record.valueAddress();
     value.bitNumber = record.bitNumber();
@@ -366,7 +365,7 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
     if (draw.firstPass && (record.flags() & ObjectFlag::saveOnDraw))
         context.canvas.saveRect(area.x1, area.y1, area.x2, area.y2);
     setTextLayout(record);
-    context.canvas.drawText(box.x1, box.y1, objectText(record).c_str());
+    context.canvas.drawText(box.x1, box.y1, objectText(ConstObjectRecord(record.data())).c_str());
     if (draw.mode != DrawMode::full)
         return;
     const bool fixedSystemText = record.valueType() == ValueType::systemText && record.systemTextId() <= 6;
@@ -521,9 +520,9 @@ void Renderer::drawAnimationFrame(const DrawContext &draw, const ObjectRecord &r
         return;   // past the last child: nothing new is drawn
     if ((record.flags() & ObjectFlag::saveOnDraw) && !draw.firstPass)
         context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);
-    const ObjectRecord child = *context.screenTables().object(draw.run.first + i + 1 + frame);
+    const ConstObjectRecord child = *project.screens().object(draw.run.first + i + 1 + frame);
     const ObjectBox at = boxAt(draw, child.x1(), child.y1(), child.x1(), child.y1());
-    drawPictureObject(context.canvas, *context.pictureTable, context.archive, at.x1, at.y1, child.pictureRef(),
+    drawPictureObject(context.canvas, *graphics.pictureTable, context.archive, at.x1, at.y1, child.pictureRef(),
                       child.flags());
 }
 
@@ -555,16 +554,15 @@ void Renderer::registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_
 
 void Renderer::queueLayerScripts(uint32_t layerIndex)
 {
-    for (int32_t k = 0; k < context.scriptCount; ++k) {
-        uint8_t *bytes = reinterpret_cast<uint8_t *>(context.scriptTable.data()) + size_t(k) * scriptRecordSize;
-        const ScriptRecord script(bytes);
+    for (uint32_t k = 0; k < project.scriptCount(); ++k) {
+        const ScriptRecord script = *project.runtimeScript(k);
         if (script.triggerKind() == TriggerKind::once && script.runFlag() != 0)
             continue;   // a run-once script that has run
         const bool layerBound = script.scriptOptions() & ScriptOption::layerBound;
         if (layerBound && script.scriptLayer() != layerIndex)
             continue;
         script.setSeenSecond(0);
-        context.redrawQueue.append({RequestType::script, 0, 0, uint32_t(k), 0, 0});
+        context.redrawQueue.append({RequestType::script, 0, 0, k, 0, 0});
     }
 }
 

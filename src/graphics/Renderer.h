@@ -6,9 +6,12 @@
 // the screen it entered.
 #pragma once
 
+#include "data/ScriptEngine.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
+#include "graphics/PreloadedGraphics.h"
 #include "graphics/TouchAreas.h"
+#include "package/ProjectTables.h"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +20,11 @@ namespace vela {
 
 class Renderer {
 public:
-    Renderer(PanelContext &context, TouchAreas &touch, Navigation &navigation)
-        : context(context), touch(touch), navigation(navigation)
+    // `project` is written where records keep run-time state (return and
+    // PIN pop-up fields, pop-up placement, animations, script run state).
+    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch,
+             Navigation &navigation)
+        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation)
     {
     }
 
@@ -31,12 +37,13 @@ public:
     // object drawn; for DrawMode::full the repaint request and the end of the
     // touch that led here.
     void drawEnteredLayer(uint32_t layerIndex, uint32_t mode);
-    // The redraw task's body: one pass over the redraw queue.
-    void runRedrawQueue();
+    // The redraw task's body: one pass over the redraw queue; its script
+    // entries run in `scripts`.
+    void runRedrawQueue(ScriptEngine &scripts);
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.
-    std::string objectText(const ObjectRecord &record);
+    std::string objectText(const ConstObjectRecord &record);
 
 private:
     struct DrawContext;
@@ -55,7 +62,7 @@ private:
     void drawRange(uint32_t layer, uint32_t first, uint32_t last);
     // A script entry: true when the script asked for a layer, which is then
     // drawn in full (and the pass ends).
-    bool runQueuedScript(uint32_t scriptIndex);
+    bool runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex);
     void drawObjects(const DrawContext &draw);
     ObjectStep drawObject(const DrawContext &draw, uint32_t i);
     bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -78,6 +85,8 @@ private:
     void registerTouchArea(const ObjectBox &box, uint16_t pressId, uint16_t releaseId);
 
     PanelContext &context;
+    ProjectTables &project;
+    const PreloadedGraphics &graphics;
     TouchAreas &touch;
     Navigation &navigation;
 };

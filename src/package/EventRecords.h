@@ -12,11 +12,9 @@
 #include "package/RecordFields.h"
 #include "package/ScreenRecords.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 // Event record: name, Name, offset, type, count, kind (see RecordFields.h).
 #define VELA_EVENT_FIELDS(F, T) \
@@ -39,23 +37,23 @@ namespace EventOffset {
 VELA_EVENT_FIELDS(VELA_OFFSET, VELA_TEXT_OFFSET)
 } // namespace EventOffset
 
-// An event record in place in eventTable (see BasicRecord).
-class EventRecord : public BasicRecord<uint8_t> {
+// An event record in place in the loaded events.dat (see BasicRecord); the
+// actions are only read, so the units get ConstEventRecord.
+template <typename Byte>
+class BasicEventRecord : public BasicRecord<Byte> {
 public:
-    using BasicRecord<uint8_t>::BasicRecord;
+    using BasicRecord<Byte>::BasicRecord;
     VELA_EVENT_FIELDS(VELA_GETTER, VELA_NO_TEXT)
 
     // The actions that exist: the stored count cut at 32.
     uint32_t actions() const { return std::min(actionCount(), maxEventActions); }
-    ObjectRecord action(uint32_t j) const { return ObjectRecord(data() + eventActionOffset + j * objectRecordSize); }
+    BasicObjectRecord<Byte> action(uint32_t j) const
+    {
+        return BasicObjectRecord<Byte>(this->data() + eventActionOffset + j * objectRecordSize);
+    }
 };
 
-// Event record `index` of a loaded events.dat, only when it lies inside.
-inline std::optional<EventRecord> eventAt(QByteArray &table, uint32_t index)
-{
-    if (index >= size_t(table.size()) / eventRecordSize)
-        return std::nullopt;
-    return EventRecord(reinterpret_cast<uint8_t *>(table.data()) + size_t(index) * eventRecordSize);
-}
+using EventRecord = BasicEventRecord<uint8_t>;
+using ConstEventRecord = BasicEventRecord<const uint8_t>;
 
 } // namespace vela

@@ -5,14 +5,18 @@
 namespace vela {
 namespace {
 
+uint8_t *bytesOf(QByteArray *table) { return reinterpret_cast<uint8_t *>(table->data()); }
+const uint8_t *bytesOf(const QByteArray *table) { return reinterpret_cast<const uint8_t *>(table->constData()); }
+
 // Pointer to record `index` of `table`, or null when the record does not lie
 // wholly inside it.
-uint8_t *recordAt(QByteArray *table, uint32_t index, size_t recordSize)
+template <typename Array>
+auto recordAt(Array *table, uint32_t index, size_t recordSize) -> decltype(bytesOf(table))
 {
     const uint64_t start = uint64_t(index) * recordSize;
     if (start + recordSize > uint64_t(table->size()))
         return nullptr;
-    return reinterpret_cast<uint8_t *>(table->data()) + start;
+    return bytesOf(table) + start;
 }
 
 } // namespace
@@ -25,41 +29,47 @@ uint32_t lastLayerFor(size_t size)
     return uint32_t(records - 1);
 }
 
-ScreenTables::ScreenTables(QByteArray *objectTable, QByteArray *layerTable, const QByteArray *stringTable)
+template <typename Byte>
+BasicScreenTables<Byte>::BasicScreenTables(Array *objectTable, Array *layerTable, const QByteArray *stringTable)
     : objects(objectTable), layers(layerTable), strings(stringTable)
 {
 }
 
-uint32_t ScreenTables::layerCount() const
+template <typename Byte>
+uint32_t BasicScreenTables<Byte>::layerCount() const
 {
     return uint32_t(size_t(layers->size()) / layerRecordSize);
 }
 
-uint32_t ScreenTables::objectCount() const
+template <typename Byte>
+uint32_t BasicScreenTables<Byte>::objectCount() const
 {
     return uint32_t(size_t(objects->size()) / objectRecordSize);
 }
 
-std::optional<LayerRecord> ScreenTables::layer(uint32_t index) const
+template <typename Byte>
+std::optional<BasicLayerRecord<Byte>> BasicScreenTables<Byte>::layer(uint32_t index) const
 {
-    uint8_t *bytes = recordAt(layers, index, layerRecordSize);
+    Byte *bytes = recordAt(layers, index, layerRecordSize);
     if (!bytes)
         return std::nullopt;
-    return LayerRecord(bytes);
+    return BasicLayerRecord<Byte>(bytes);
 }
 
-std::optional<ObjectRecord> ScreenTables::object(uint32_t index) const
+template <typename Byte>
+std::optional<BasicObjectRecord<Byte>> BasicScreenTables<Byte>::object(uint32_t index) const
 {
-    uint8_t *bytes = recordAt(objects, index, objectRecordSize);
+    Byte *bytes = recordAt(objects, index, objectRecordSize);
     if (!bytes)
         return std::nullopt;
-    return ObjectRecord(bytes);
+    return BasicObjectRecord<Byte>(bytes);
 }
 
-ObjectRun ScreenTables::objectRun(uint32_t layerIndex) const
+template <typename Byte>
+ObjectRun BasicScreenTables<Byte>::objectRun(uint32_t layerIndex) const
 {
     ObjectRun run;
-    const std::optional<LayerRecord> record = layer(layerIndex);
+    const std::optional<BasicLayerRecord<Byte>> record = layer(layerIndex);
     if (!record)
         return run;
     run.first = record->firstObject();
@@ -71,7 +81,8 @@ ObjectRun ScreenTables::objectRun(uint32_t layerIndex) const
     return run;
 }
 
-std::optional<ObjectRecord> ScreenTables::layerObject(uint32_t layerIndex, uint32_t j) const
+template <typename Byte>
+std::optional<BasicObjectRecord<Byte>> BasicScreenTables<Byte>::layerObject(uint32_t layerIndex, uint32_t j) const
 {
     const ObjectRun run = objectRun(layerIndex);
     if (j >= run.count)
@@ -79,7 +90,8 @@ std::optional<ObjectRecord> ScreenTables::layerObject(uint32_t layerIndex, uint3
     return object(run.first + j);
 }
 
-QByteArray ScreenTables::string(uint32_t offset) const
+template <typename Byte>
+QByteArray BasicScreenTables<Byte>::string(uint32_t offset) const
 {
     if (!hasString(offset))
         return QByteArray();
@@ -88,9 +100,7 @@ QByteArray ScreenTables::string(uint32_t offset) const
     return QByteArray(start, int(std::find(start, end, '\0') - start));
 }
 
-uint32_t ScreenTables::stringCount() const
-{
-    return uint32_t(strings->count('\0'));
-}
+template class BasicScreenTables<uint8_t>;
+template class BasicScreenTables<const uint8_t>;
 
 } // namespace vela

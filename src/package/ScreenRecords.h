@@ -310,25 +310,27 @@ struct ObjectRun {
 uint32_t lastLayerFor(size_t size);
 
 // Bounded lookups over the three loaded members. The view keeps pointers to
-// the arrays, which must outlive it; records are handed out for writing, so
-// each lookup takes the array's data() (a shared array is detached first).
-class ScreenTables {
+// the arrays, which must outlive it. ScreenTables hands out records for
+// writing (each lookup takes the array's data(), so a shared array is
+// detached first); ConstScreenTables only reads.
+template <typename Byte>
+class BasicScreenTables {
 public:
-    ScreenTables(QByteArray *objectTable, QByteArray *layerTable, const QByteArray *stringTable);
+    using Array = std::conditional_t<std::is_const_v<Byte>, const QByteArray, QByteArray>;
+    BasicScreenTables(Array *objectTable, Array *layerTable, const QByteArray *stringTable);
 
     uint32_t layerCount() const;   // whole records in layerTable
     uint32_t objectCount() const;  // whole records in objectTable
-    uint32_t lastLayer() const { return lastLayerFor(size_t(layers->size())); }
 
     // Layer i, only when the record lies inside layerTable.
-    std::optional<LayerRecord> layer(uint32_t index) const;
+    std::optional<BasicLayerRecord<Byte>> layer(uint32_t index) const;
     // Object by its index in objectTable, only when inside the array.
-    std::optional<ObjectRecord> object(uint32_t index) const;
+    std::optional<BasicObjectRecord<Byte>> object(uint32_t index) const;
     // The layer's run of objects cut at the end of the array (empty for a
     // layer that does not exist or a run that starts past the end).
     ObjectRun objectRun(uint32_t layerIndex) const;
     // Object j of a layer's (cut) run.
-    std::optional<ObjectRecord> layerObject(uint32_t layerIndex, uint32_t j) const;
+    std::optional<BasicObjectRecord<Byte>> layerObject(uint32_t layerIndex, uint32_t j) const;
 
     uint32_t stringBlockSize() const { return uint32_t(strings->size()); }
     // True when `offset` lies inside the string block.
@@ -336,13 +338,16 @@ public:
     // The string at `offset` up to its zero byte, or up to the end of the block
     // when it has none; a null array for an offset outside the block.
     QByteArray string(uint32_t offset) const;
-    // Number of zero bytes in the string block.
-    uint32_t stringCount() const;
 
 private:
-    QByteArray *objects;
-    QByteArray *layers;
+    Array *objects;
+    Array *layers;
     const QByteArray *strings;
 };
+
+using ScreenTables = BasicScreenTables<uint8_t>;
+using ConstScreenTables = BasicScreenTables<const uint8_t>;
+extern template class BasicScreenTables<uint8_t>;
+extern template class BasicScreenTables<const uint8_t>;
 
 } // namespace vela

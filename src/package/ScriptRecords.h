@@ -99,7 +99,7 @@ namespace ScriptOption {
 constexpr uint8_t layerBound = 0x04;   // runs only with scriptLayer
 } // namespace ScriptOption
 
-// A script header in place in scriptTable (see BasicRecord).
+// A script header in place in the loaded script.dat (see BasicRecord).
 template <typename Byte>
 class BasicScriptRecord : public BasicRecord<Byte> {
 public:
@@ -171,7 +171,7 @@ constexpr uint16_t sound = 82;
 constexpr uint16_t stopSounds = 83;
 } // namespace ScriptOpcode
 
-// A command in place in scriptCommands (see BasicRecord).
+// A command in place in the loaded scriptcmd.dat (see BasicRecord).
 template <typename Byte>
 class BasicScriptCommand : public BasicRecord<Byte> {
 public:

@@ -2,7 +2,6 @@
 
 #include "package/BlockCodec.h"
 #include "package/PreloadList.h"
-#include "package/ScriptRecords.h"
 
 #include <algorithm>
 
@@ -82,15 +81,16 @@ void ProjectClass::start()
     host->createView(&frame, QPoint(offsetX, offsetY), zoomedSize());
     panel.canvas.clear(startColour);
     createSound();
+    createTouchUnits();
 
-    loadFont(archive, QString::fromLatin1(systemFontPath), &panel.systemFont);
+    loadFont(archive, QString::fromLatin1(systemFontPath), &graphics_->systemFont);
     const QByteArray click = readMember(QString::fromLatin1(clickSoundPath));
     sound_->loadSound(click.constData(), click.size(), SoundClass::clickSlot);
-    panel.canvas.font = &panel.systemFont;
+    panel.canvas.font = &graphics_->systemFont;
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 
     preload();
-    countMembers();
+    tables_->countMembers(archive.memberNames);
     loadScreenDefinitions();
     loadBackground(archive, panel.settings.backgroundNumber(), panel.settings.backgroundCount(),
                    &panel.backgroundPicture);
@@ -99,7 +99,7 @@ void ProjectClass::start()
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
-    panel.eventTable = readPackedMember(QStringLiteral("events.dat"));
+    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
     drawProgress(progressX, progressY, "Created Schedules                   ");
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
@@ -125,8 +125,9 @@ void ProjectClass::start()
 }
 
 // The settings block (read again, as the constructor did), the context with
-// its system block, canvas and tables, the touch maps, the navigator and the
-// renderer, the touch units, and the handlers of their task types.
+// its system block and canvas, the touch maps, the (empty) project tables
+// and graphics, the navigator and the renderer, the datapoints, and the
+// handlers of the task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -142,18 +143,15 @@ bool ProjectClass::buildPanel()
         host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
         return false;
     }
-    // The touch maps, the pressed and lock bits, the delayed actions and the
-    // touch task's bookkeeping all start clear: they are new.
-    navigator_ = std::make_unique<ScreenNavigator>(*context_, *touch_);
-    renderer_ = std::make_unique<Renderer>(*context_, *touch_, *navigator_);
+    tables_ = std::make_unique<ProjectTables>();
+    graphics_ = std::make_unique<PreloadedGraphics>();
+    navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_);
     navigator_->drawWith(*renderer_);
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *navigator_);
-    touchTask_ = std::make_unique<TouchTask>(*context_, *touch_, *renderer_, *navigator_, *screenActions_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
-    context_->datapoints = datapoints_.get();
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;
@@ -163,21 +161,30 @@ void ProjectClass::createSound()
 {
     sound_ = std::make_unique<SoundClass>(context_->systemBlock, trace,
                                           [this](const QString &text) { host->reportError(errorTitle(), text); });
-    context_->sound = sound_.get();
+}
+
+// The screen actions and the touch task, once the mixer they click with is
+// there. The touch maps, the pressed and lock bits, the delayed actions and
+// the touch task's bookkeeping all start clear: they are new.
+void ProjectClass::createTouchUnits()
+{
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_);
+    touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
+                                             *datapoints_, *sound_);
 }
 
 void ProjectClass::preload()
 {
-    PanelContext &panel = *context_;
+    PreloadedGraphics &graphics = *graphics_;
     const PreloadList list = readPreloadList(findMember(QStringLiteral("preload.dat")));
     for (int i = 0; i < list.fonts.size(); ++i) {
         const QByteArray &name = list.fonts[i];
-        if (loadFontSlot(archive, QString::fromLatin1(name), panel.systemFont, &panel.fontTable[size_t(i)]))
+        if (loadFontSlot(archive, QString::fromLatin1(name), graphics.systemFont, &graphics.fontTable[size_t(i)]))
             drawProgress(progressX, progressY, paddedName(name).constData());
     }
     for (int i = 0; i < list.pictures.size(); ++i) {
         const QByteArray &name = list.pictures[i];
-        loadPicture(archive, QString::fromLatin1(name), &(*panel.pictureTable)[size_t(i)]);
+        loadPicture(archive, QString::fromLatin1(name), &(*graphics.pictureTable)[size_t(i)]);
         drawProgress(progressX, progressY, paddedName(name).constData());
     }
     for (int i = 0; i < list.sounds.size(); ++i) {
@@ -190,53 +197,31 @@ void ProjectClass::preload()
 
 void ProjectClass::loadScreenDefinitions()
 {
-    PanelContext &panel = *context_;
-    panel.stringTable = readPackedMember(QStringLiteral("strings.dat"));
-    panel.stringCount = int32_t(panel.stringTable.count('\0'));
+    tables_->loadStrings(readPackedMember(QStringLiteral("strings.dat")));
     drawProgress(progressX, progressY, "String definitions");
-    panel.objectTable = readPackedMember(QStringLiteral("objects.dat"));
+    tables_->loadObjects(readPackedMember(QStringLiteral("objects.dat")));
     drawProgress(progressX, progressY, "Object definitions");
-    panel.layerTable = readMember(QStringLiteral("layers.dat"));
-    panel.lastLayer = int32_t(lastLayerFor(size_t(panel.layerTable.size())));
+    tables_->loadLayers(readMember(QStringLiteral("layers.dat")));
     drawProgress(progressX, progressY, "Layer definitions ");
 }
 
 void ProjectClass::loadScripts()
 {
-    PanelContext &panel = *context_;
-    panel.scriptTable = readPackedMember(QStringLiteral("script.dat"));
-    panel.scriptCount = int32_t(size_t(panel.scriptTable.size()) / scriptRecordSize);
-    panel.scriptCommands = readPackedMember(QStringLiteral("scriptcmd.dat"));
-    // The engine keeps pointers into both tables, which stay unchanged (and
-    // unshared, so data() does not move them) until shutdown.
-    scriptEffects_ = std::make_unique<PanelScriptEffects>(panel, *navigator_);
-    scripts_ = std::make_unique<ScriptEngine>(
-        reinterpret_cast<uint8_t *>(panel.scriptTable.data()), size_t(panel.scriptTable.size()),
-        reinterpret_cast<const uint8_t *>(panel.scriptCommands.constData()), size_t(panel.scriptCommands.size()),
-        panel.systemBlock, *scriptEffects_, trace);
-    panel.scripts = scripts_.get();
+    tables_->loadScripts(readPackedMember(QStringLiteral("script.dat")),
+                         readPackedMember(QStringLiteral("scriptcmd.dat")));
+    // The engine keeps pointers into both tables, which are not loaded again
+    // until shutdown.
+    scriptEffects_ = std::make_unique<PanelScriptEffects>(*context_, *navigator_, *sound_);
+    const ScriptBytes scripts = tables_->runtimeScripts();
+    scripts_ = std::make_unique<ScriptEngine>(scripts.headers, scripts.headerBytes, scripts.commands,
+                                              scripts.commandBytes, context_->systemBlock, *scriptEffects_, trace);
     drawProgress(progressX, progressY, "Script definitions ");
 }
 
 void ProjectClass::loadAlarms()
 {
-    PanelContext &panel = *context_;
-    panel.alarmTable = readPackedMember(QStringLiteral("alarming.dat"));
-    panel.alarmCount = int32_t(size_t(panel.alarmTable.size()) / alarmRecordSize);
+    tables_->loadAlarms(readPackedMember(QStringLiteral("alarming.dat")));
     drawProgress(progressX, progressY, "Alarming definitions ");
-}
-
-void ProjectClass::countMembers()
-{
-    PanelContext &panel = *context_;
-    for (const QString &name : archive.memberNames) {
-        if (name.contains(QLatin1String(".qvp")))
-            ++panel.pictureFileCount;
-        else if (name.contains(QLatin1String(".qvf")))
-            ++panel.fontFileCount;
-        else if (name.contains(QLatin1String(".tsc")))
-            ++panel.saverFileCount;
-    }
 }
 
 // The touch task re-arms itself with the one-shot delay each run returns.
@@ -244,7 +229,7 @@ void ProjectClass::setTaskHandlers()
 {
     taskHandlers = {};
     taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
-    taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(); };
+    taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(*scripts_); };
 }
 
 void ProjectClass::createPanelTasks()
@@ -292,17 +277,16 @@ void ProjectClass::shutdown()
 {
     scheduler.reset();
     taskHandlers = {};
-    if (context_) {
-        context_->sound = nullptr;
-        context_->scripts = nullptr;
-    }
+    // Each unit goes before those it was handed.
     scripts_.reset();
     scriptEffects_.reset();
-    sound_.reset();
     touchTask_.reset();
     screenActions_.reset();
+    sound_.reset();
     renderer_.reset();
     navigator_.reset();
+    graphics_.reset();
+    tables_.reset();
     touch_.reset();
     frame = QImage();    // before the canvas frees the buffer it wraps
     datapoints_.reset();

@@ -6,11 +6,16 @@
 // timerTick and runPass; it never creates a thread or a timer itself.
 #pragma once
 
+#include "audio/SoundClass.h"
+#include "data/Datapoints.h"
 #include "data/HostClock.h"
+#include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
+#include "graphics/PreloadedGraphics.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectArchive.h"
+#include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
 #include "touch/ScreenActions.h"
@@ -88,6 +93,8 @@ public:
 
     // The units, from start to shutdown (only while running()).
     PanelContext &context() { return *context_; }
+    ProjectTables &tables() { return *tables_; }
+    const PreloadedGraphics &graphics() { return *graphics_; }
     Renderer &renderer() { return *renderer_; }
     TouchMaps &touch() { return *touch_; }
     ScreenNavigator &navigator() { return *navigator_; }
@@ -102,8 +109,8 @@ private:
     bool buildPanel();
     void setTaskHandlers();
     void createSound();
+    void createTouchUnits();
     void preload();
-    void countMembers();
     void loadScreenDefinitions();
     void loadScripts();
     void loadAlarms();
@@ -134,6 +141,8 @@ private:
     std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
 
     std::unique_ptr<PanelContext> context_;
+    std::unique_ptr<ProjectTables> tables_;
+    std::unique_ptr<PreloadedGraphics> graphics_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;

@@ -91,7 +91,7 @@ int storeTypeOf(int type)
 
 void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
 {
-    const std::optional<ObjectRecord> object = context.screenTables().object(objectIndex);
+    const std::optional<ConstObjectRecord> object = project.screens().object(objectIndex);
     if (!object)
         return;
     switch (object->style()) {
@@ -99,7 +99,7 @@ void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
         navigator.gotoLayer(object->linkLayer(), DrawMode::full);
         break;
     case ActionStyle::compute:
-        applyValueOperation(context.systemBlock, ConstObjectRecord(object->data()));
+        applyValueOperation(context.systemBlock, *object);
         markLink(object->datapointLink(), batch);
         break;
     case ActionStyle::key:
@@ -113,7 +113,7 @@ void ScreenActions::actionObject(uint32_t objectIndex, SendBatch &batch)
 void ScreenActions::openValueEntry(uint32_t objectIndex)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     const std::optional<LayerRecord> screen = object ? tables.layer(object->linkLayer()) : std::nullopt;
     if (!screen)
@@ -135,7 +135,7 @@ void ScreenActions::openValueEntry(uint32_t objectIndex)
 void ScreenActions::openSpecialEntry(uint32_t objectIndex)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     const std::optional<LayerRecord> screen = object ? tables.layer(object->linkLayer()) : std::nullopt;
     if (!screen)
@@ -188,7 +188,7 @@ void ScreenActions::preparePinChange(LayerRecord screen, ObjectRecord area, uint
 void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
 {
     click();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     const std::optional<ObjectRecord> object = tables.object(objectIndex);
     if (object && object->style() == EditorStyle::eventTrigger)
         return triggerEvent(*object, objectIndex, batch);
@@ -209,11 +209,11 @@ void ScreenActions::openEditor(uint32_t objectIndex, SendBatch &batch)
 
 // An event trigger leaves event `textOffset` to the delayed-action task,
 // counting down from colour2, and performs event `pictureRef` at once. An
-// event index past eventTable registers or performs nothing.
+// event index past the event table registers or performs nothing.
 void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, SendBatch &batch)
 {
-    const std::optional<EventRecord> delayed =
-        trigger.textOffset() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.textOffset());
+    const std::optional<ConstEventRecord> delayed =
+        trigger.textOffset() == noEvent ? std::nullopt : project.event(trigger.textOffset());
     DelayedAction *entry = delayed ? context.delayedActions.registerEvent(int32_t(trigger.textOffset())) : nullptr;
     if (entry) {
         entry->actionCount = int32_t(delayed->actions());
@@ -226,20 +226,20 @@ void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, Se
             applyValueOperation(context.systemBlock, ConstObjectRecord(trigger.data()));
         }
     }
-    const std::optional<EventRecord> now =
-        trigger.pictureRef() == noEvent ? std::nullopt : eventAt(context.eventTable, trigger.pictureRef());
+    const std::optional<ConstEventRecord> now =
+        trigger.pictureRef() == noEvent ? std::nullopt : project.event(trigger.pictureRef());
     for (uint32_t j = 0; now && j < now->actions(); ++j) {
-        const ObjectRecord action = now->action(j);
+        const ConstObjectRecord action = now->action(j);
         if (action.type() != ObjectType::eventAction || action.style() != valueOperationStyle)
             continue;
-        applyValueOperation(context.systemBlock, ConstObjectRecord(action.data()));
+        applyValueOperation(context.systemBlock, action);
         markLink(action.datapointLink(), batch);
     }
 }
 
 void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
 {
-    const std::optional<LayerRecord> screen = context.screenTables().layer(navigator.currentLayer());
+    const std::optional<LayerRecord> screen = project.runtimeRecords().layer(navigator.currentLayer());
     switch (key) {
     case KeyCode::back:
         if (screen)
@@ -354,7 +354,7 @@ void ScreenActions::changePin(const LayerRecord &screen)
 ScreenActions::AfterCommit ScreenActions::commitValue(const LayerRecord &screen, SendBatch &batch)
 {
     const bool stored = storeValue(screen);
-    const std::optional<ObjectRecord> source = context.screenTables().object(screen.dialogSource());
+    const std::optional<ConstObjectRecord> source = project.screens().object(screen.dialogSource());
     if (source)
         markLink(source->datapointLink(), batch);
     if (stored)
@@ -396,20 +396,17 @@ void ScreenActions::applyBackground()
 
 void ScreenActions::markLink(uint32_t link, SendBatch &batch)
 {
-    if (context.datapoints)
-        context.datapoints->markForSend(batch, link);
+    datapoints.markForSend(batch, link);
 }
 
 void ScreenActions::errorBeep()
 {
-    if (context.sound)
-        context.sound->playTone(errorToneFrequency, errorToneDuration);
+    mixer.playTone(errorToneFrequency, errorToneDuration);
 }
 
 void ScreenActions::click()
 {
-    if (context.sound)
-        context.sound->playSound(-1);
+    mixer.playSound(-1);
 }
 
 } // namespace vela

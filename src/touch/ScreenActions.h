@@ -10,7 +10,10 @@
 // block, access levels against 1..8. PIN codes are never traced or printed.
 #pragma once
 
+#include "audio/SoundClass.h"
+#include "data/Datapoints.h"
 #include "graphics/PanelContext.h"
+#include "package/ProjectTables.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
 
@@ -45,8 +48,15 @@ constexpr uint32_t pinChange = 0x8000;
 
 class ScreenActions : public ObjectActions {
 public:
-    // The navigator changes screens, closes them and keeps the access level.
-    ScreenActions(PanelContext &context, ScreenNavigator &navigator) : context(context), navigator(navigator) {}
+    // `project` is written where input screens and PIN areas keep their edit
+    // context; the navigator changes screens, closes them and keeps the
+    // access level; `datapoints` marks the linked values written; `mixer`
+    // clicks and beeps.
+    ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
+                  SoundClass &mixer)
+        : context(context), project(project), navigator(navigator), datapoints(datapoints), mixer(mixer)
+    {
+    }
 
     void actionObject(uint32_t objectIndex, SendBatch &batch) override;
     void openValueEntry(uint32_t objectIndex) override;
@@ -74,7 +84,10 @@ private:
     void click();
 
     PanelContext &context;
+    ProjectTables &project;
     ScreenNavigator &navigator;
+    Datapoints &datapoints;
+    SoundClass &mixer;
 };
 
 } // namespace vela

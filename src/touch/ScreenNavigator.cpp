@@ -16,7 +16,7 @@ constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
 
 void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
 {
-    const std::optional<LayerRecord> layer = context.screenTables().layer(layerIndex);
+    const std::optional<LayerRecord> layer = project.runtimeRecords().layer(layerIndex);
     if (!layer || showPinPopupFor(layerIndex, *layer))
         return;
     if (context.trace)
@@ -25,7 +25,7 @@ void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
     // A screen entered from an input screen keeps the return screen it had,
     // so that leaving it does not lead back into the input screen; one with
     // alwaysReturn records it all the same.
-    const std::optional<LayerRecord> shown = context.screenTables().layer(current);
+    const std::optional<ConstLayerRecord> shown = project.screens().layer(current);
     const uint32_t flags = layer->layerFlags();
     if (!shown || !(shown->layerFlags() & LayerFlag::dialog) || (flags & LayerFlag::alwaysReturn))
         layer->setReturnLayer(uint16_t(current));
@@ -46,10 +46,10 @@ void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
 bool ScreenNavigator::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
 {
     const uint8_t level = layer.accessLevel();
-    const uint32_t pinLayerIndex = uint32_t(context.lastLayer) - 1;
+    const uint32_t pinLayerIndex = project.lastLayer() - 1;
     if (level <= grantedLevel || context.settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
         return false;
-    const std::optional<LayerRecord> pinLayer = context.screenTables().layer(pinLayerIndex);
+    const std::optional<LayerRecord> pinLayer = project.runtimeRecords().layer(pinLayerIndex);
     if (!pinLayer)
         return false;   // no PIN pop-up in this project: the layer shows directly
     pinLayer->setLayerFlags(pinLayer->layerFlags() & ~LayerFlag::alwaysReturn);
@@ -71,10 +71,10 @@ bool ScreenNavigator::showPinPopupFor(uint32_t layerIndex, const LayerRecord &la
 uint8_t ScreenNavigator::firstActionType(const DelayedAction &entry) const
 {
     if (entry.source == ActionSource::event) {
-        const std::optional<EventRecord> event = eventAt(context.eventTable, uint32_t(entry.templateIndex));
+        const std::optional<ConstEventRecord> event = project.event(uint32_t(entry.templateIndex));
         return event && event->actions() > 0 ? event->action(0).type() : 0;
     }
-    const std::optional<ObjectRecord> first = context.screenTables().object(entry.actions[0]);
+    const std::optional<ConstObjectRecord> first = project.screens().object(entry.actions[0]);
     return first ? first->type() : 0;
 }
 
@@ -106,7 +106,7 @@ void ScreenNavigator::logout()
 
 bool ScreenNavigator::isCurrentOrStandby(uint16_t layer) const
 {
-    return layer == current || int32_t(layer) == context.lastLayer;
+    return layer == current || layer == project.lastLayer();
 }
 
 uint16_t ScreenNavigator::replaceByStart(LayerRecord screen)
@@ -133,7 +133,7 @@ void ScreenNavigator::closeInputScreen(LayerRecord screen)
 void ScreenNavigator::closePopup(LayerRecord popup)
 {
     const uint16_t target = popup.returnLayer();
-    const std::optional<LayerRecord> screen = context.screenTables().layer(target);
+    const std::optional<ConstLayerRecord> screen = project.screens().layer(target);
     if (!screen)
         return;
     gotoLayer(screen->returnLayer(), DrawMode::enterQuiet);

@@ -9,13 +9,14 @@
 //
 // The renderer and the script effects, below touch, reach it through
 // Navigation; the screen actions, the touch task and the tools call it here.
-// Layers are looked up through ScreenTables, so an index past the table
+// Layers are looked up through the project tables, so an index past the table
 // changes nothing.
 #pragma once
 
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
+#include "package/ProjectTables.h"
 #include "touch/TouchMaps.h"
 
 #include <cstdint>
@@ -26,7 +27,12 @@ class ScreenNavigator : public Navigation {
 public:
     // `touch`: the maps a resetting screen clears, and the sample point a
     // closing pop-up moves.
-    ScreenNavigator(PanelContext &context, TouchMaps &touch) : context(context), touch(touch) {}
+    // `project` is written where layers keep run-time state (the return
+    // screen, the PIN pop-up's fields).
+    ScreenNavigator(PanelContext &context, ProjectTables &project, TouchMaps &touch)
+        : context(context), project(project), touch(touch)
+    {
+    }
     // The renderer that draws the screens entered. It takes this navigator
     // in turn, so it is handed over once both exist, before the first entry.
     void drawWith(Renderer &drawer) { renderer = &drawer; }
@@ -61,6 +67,7 @@ private:
     uint16_t replaceByStart(LayerRecord screen);
 
     PanelContext &context;
+    ProjectTables &project;
     TouchMaps &touch;
     Renderer *renderer = nullptr;
     uint32_t current = 0;

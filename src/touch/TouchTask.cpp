@@ -1,5 +1,7 @@
 #include "touch/TouchTask.h"
 
+#include "package/AlarmRecords.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,14 +94,14 @@ int32_t TouchTask::pressOnObject(QPoint sample)
 int32_t TouchTask::pressOnGround(QPoint sample)
 {
     ++pressTicks_;
-    const std::optional<LayerRecord> layer = context.screenTables().layer(navigator.currentLayer());
+    const std::optional<ConstLayerRecord> layer = project.screens().layer(navigator.currentLayer());
     if (pressTicks_ >= swipeTicks && layer && (layer->layerFlags() & LayerFlag::swipe))
         swipe(*layer, sample);
     return actNow ? passFromPress() : idleDelay;
 }
 
 // One swipe per drag: the screen switch cancels the touch.
-void TouchTask::swipe(LayerRecord layer, QPoint sample)
+void TouchTask::swipe(ConstLayerRecord layer, QPoint sample)
 {
     const int32_t dx = int16_t(sample.x() - press_.x());
     const int32_t dy = int16_t(sample.y() - press_.y());
@@ -148,15 +150,14 @@ int32_t TouchTask::actionPass()
     const uint32_t id = pressedId_;
     alarmBarPass(id);
     const uint32_t layer = navigator.currentLayer();
-    const ScreenTables tables = context.screenTables();
+    const ScreenTables tables = project.runtimeRecords();
     // The count is read again after each object: an action may change it.
     for (uint32_t j = 0; j < tables.objectRun(layer).count; ++j) {
         const uint32_t index = tables.objectRun(layer).first + j;
         if (const std::optional<ObjectRecord> object = tables.object(index))
             dispatch(j, index, *object, id);
     }
-    if (context.datapoints)
-        context.datapoints->flushSendBatch(batch);
+    datapoints.flushSendBatch(batch);
     actNow = false;
     if (touch.releasePending)
         return pressTicks_ == 1 ? pressDelay : repeatDelay;
@@ -180,14 +181,12 @@ void TouchTask::alarmBarPass(uint32_t id)
 void TouchTask::openAlarmInfo()
 {
     const AlarmBarState &bar = context.alarmBar;
-    const std::optional<LayerRecord> layer = context.screenTables().layer(bar.infoLayer);
+    const std::optional<LayerRecord> layer = project.runtimeRecords().layer(bar.infoLayer);
     if (!layer)
         return;
     // An alarm past the table reads as a record without options.
-    uint8_t options = 0;
-    if (bar.alarm < uint32_t(context.alarmCount)
-        && (size_t(bar.alarm) + 1) * alarmRecordSize <= size_t(context.alarmTable.size()))
-        options = uint8_t(context.alarmTable[int(bar.alarm * alarmRecordSize + alarmOptionsOffset)]);
+    const uint8_t *alarm = project.alarm(bar.alarm);
+    const uint8_t options = alarm ? alarm[alarmOptionsOffset] : 0;
     layer->setDialogFlags(alarmInfoDialogFlags);
     layer->setDialogAddress(SystemAddress::entryText);
     layer->setDialogOptions((options & 1u) ? alarmInfoOptionAcknowledge : 0);
@@ -305,7 +304,7 @@ void TouchTask::registerDelayedAction(uint32_t index, ObjectRecord object)
     DelayedAction *entry = context.delayedActions.registerKey(uint32_t(object.releaseId()) << 16 | object.pressId());
     if (!entry)
         return;   // the table is full: the registration is dropped
-    const ScreenTables tables = context.screenTables();
+    const ConstScreenTables tables = project.screens();
     const uint32_t objects = tables.objectCount();
     uint32_t first = index;
     while (first < objects && tables.object(first)->type() != ObjectType::touchAction)
@@ -333,7 +332,7 @@ void TouchTask::slider(uint32_t j, ObjectRecord object)
 // fraction of its rectangle; 0 for an unknown direction or an empty extent.
 uint32_t TouchTask::sliderRaw(ObjectRecord object) const
 {
-    const LayerRecord layer = *context.screenTables().layer(navigator.currentLayer());
+    const ConstLayerRecord layer = *project.screens().layer(navigator.currentLayer());
     const uint32_t ax1 = uint32_t(layer.originX()) + uint32_t(object.x1());
     const uint32_t ax2 = uint32_t(layer.originX()) + uint32_t(object.x2());
     const uint32_t ay1 = uint32_t(layer.originY()) + uint32_t(object.y1());
@@ -460,14 +459,12 @@ void TouchTask::toggleTrendCursor(ObjectRecord object, uint32_t view)
 
 void TouchTask::notifyDatapointLink(uint32_t link)
 {
-    if (context.datapoints)   // a link of 0 names no record: nothing is marked
-        context.datapoints->markForSend(batch, link);
+    datapoints.markForSend(batch, link);   // a link of 0 names no record: nothing is marked
 }
 
 void TouchTask::click(int32_t sound)
 {
-    if (context.sound)
-        context.sound->playSound(sound);
+    mixer.playSound(sound);
 }
 
 // Touch identifier `id`'s bit in pressedBits or lockBits: bit id of the

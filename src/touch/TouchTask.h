@@ -5,8 +5,11 @@
 // controllers act here; the other touchable objects go to ObjectActions.
 #pragma once
 
+#include "audio/SoundClass.h"
+#include "data/Datapoints.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
+#include "package/ProjectTables.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
 #include "touch/TouchMaps.h"
@@ -22,9 +25,12 @@ constexpr uint16_t alarmBarInfoId = 0xFFFE;   // "i": the alarm information scre
 
 class TouchTask {
 public:
-    TouchTask(PanelContext &context, TouchMaps &touch, Renderer &renderer, ScreenNavigator &navigator,
-              ObjectActions &actions)
-        : context(context), touch(touch), renderer(renderer), navigator(navigator), actions(actions)
+    // `project` is written where objects and dialogs keep run-time state;
+    // `datapoints` sends the linked values a pass writes; `mixer` clicks.
+    TouchTask(PanelContext &context, ProjectTables &project, TouchMaps &touch, Renderer &renderer,
+              ScreenNavigator &navigator, ObjectActions &actions, Datapoints &datapoints, SoundClass &mixer)
+        : context(context), project(project), touch(touch), renderer(renderer), navigator(navigator),
+          actions(actions), datapoints(datapoints), mixer(mixer)
     {
     }
 
@@ -37,7 +43,7 @@ private:
     int32_t pressBranch(QPoint sample);
     int32_t pressOnObject(QPoint sample);
     int32_t pressOnGround(QPoint sample);
-    void swipe(LayerRecord layer, QPoint sample);
+    void swipe(ConstLayerRecord layer, QPoint sample);
     int32_t releaseBranch();
     int32_t passFromPress();
     int32_t actionPass();
@@ -59,10 +65,13 @@ private:
     void setBit(uint32_t array, uint32_t id, bool on);
 
     PanelContext &context;
+    ProjectTables &project;
     TouchMaps &touch;
     Renderer &renderer;
     ScreenNavigator &navigator;
     ObjectActions &actions;
+    Datapoints &datapoints;
+    SoundClass &mixer;
     SendBatch batch{touchBatchCaps};   // the marks of the current action pass
 
     QPoint press_;            // the press point; moved to the sample after a swipe [panel px]

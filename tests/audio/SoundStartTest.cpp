@@ -46,7 +46,6 @@ TEST(SoundStart, TheClickAndThePreloadedSoundsAreInTheirSlots)
     const std::unique_ptr<PanelRun> panel = startPanel(0x80);
     ASSERT_TRUE(panel->project->running());
     SoundClass &sound = panel->project->sound();
-    EXPECT_EQ(panel->project->context().sound, &sound);
     // The broken member is reported as the player reports it; the missing
     // one has nothing to decode.
     EXPECT_EQ(panel->host.errors, QStringList{"VELAPlay Error: AudioDecoder: Error opening data!"});

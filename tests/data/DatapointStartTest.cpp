@@ -71,7 +71,6 @@ TEST(DatapointStart, RawDefaultsWithoutNetworks)
     EXPECT_EQ(block.readValue(100, ValueType::signed16), -21);
     EXPECT_EQ(block.u8(24), 0x02);
     EXPECT_EQ(block.u32(SystemAddress::lonDatapointCount), 0u);
-    EXPECT_EQ(run->project->context().datapoints, &run->project->datapoints());
     EXPECT_EQ(run->project->datapoints().rawCount(), 2u);
 }
 

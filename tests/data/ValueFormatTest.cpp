@@ -39,10 +39,26 @@ protected:
     }
     std::string system(uint32_t code) { return formatSystemText(code, context); }
 
+    // Ten layers (the last is 9), three font and 120 picture members, 456 strings.
+    static ProjectTables projectWithCounts()
+    {
+        ProjectTables project;
+        project.loadLayers(QByteArray(10 * int(layerRecordSize), '\0'));
+        project.loadStrings(QByteArray(456, '\0'));
+        QStringList names{QStringLiteral("settings.dat")};
+        for (int k = 0; k < 3; ++k)
+            names << QStringLiteral("font%1.qvf").arg(k);
+        for (int k = 0; k < 120; ++k)
+            names << QStringLiteral("pic%1.qvp").arg(k);
+        project.countMembers(names);
+        return project;
+    }
+
     SystemBlock block;
     PanelSettings settings;
     ManualClock clock;
-    FormatContext context{block, settings, clock, 9, 3, 120, 456};
+    ProjectTables project = projectWithCounts();
+    FormatContext context{block, settings, clock, project};
     std::string savedZone;
     bool hadZone = false;
 };
@@ -285,7 +301,7 @@ TEST_F(ValueFormatTest, FixedSystemTexts)
     EXPECT_EQ(system(7), "12%");
     block.setU32(SystemAddress::statusFlags, StatusFlag::lowStatus | StatusFlag::soundEnabled);
     EXPECT_EQ(system(19), "LOW");
-    context.fontFileCount = 0;           // "%u" of -1
+    project.countMembers({});            // no font members: "%u" of -1
     EXPECT_EQ(system(4), "4294967295");
 }
 

@@ -164,7 +164,6 @@ TEST(PanelPicture, ReferencesBySlotAndOnDemand)
         drawPictureObject(canvas, *pictures, archive, 2, 3, c.reference, c.flags);
         EXPECT_EQ(pixelAt(canvas, 5, 6), c.drawn ? pattern(3, 3) : 0u) << std::hex << c.reference;
         EXPECT_EQ(changedPixels(canvas, std::vector<uint32_t>(256, 0)), c.drawn ? 16 : 0);
-        EXPECT_EQ((*pictures)[onDemandSlot].pixels, nullptr);   // scratch emptied again
     }
 }
 

@@ -224,7 +224,6 @@ TEST(ScreenTables, LayersOnlyInsideTheTable)
     const QByteArray strings;
     const ScreenTables tables(&objects, &layers, &strings);
     EXPECT_EQ(tables.layerCount(), 10u);
-    EXPECT_EQ(tables.lastLayer(), 9u);
     EXPECT_TRUE(tables.layer(9).has_value());
     EXPECT_FALSE(tables.layer(10).has_value());
     EXPECT_FALSE(tables.layer(0xFFFFFFFF).has_value());
@@ -303,7 +302,6 @@ TEST(ScreenTables, StringsOnlyInsideTheBlock)
             EXPECT_TRUE(text.isNull()) << c.offset;
         }
     }
-    EXPECT_EQ(tables.stringCount(), 2u);
 }
 
 TEST(ScreenTables, RecordsAreWrittenInPlaceAndNotIntoCopies)

@@ -92,8 +92,8 @@ TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
     EXPECT_EQ(block.u32(SystemAddress::clockMinute), uint32_t(now.minute));
     EXPECT_EQ(block.u32(SystemAddress::clockWeekday), uint32_t(now.weekday));
     EXPECT_TRUE(context.projectReady);
-    EXPECT_TRUE(context.fontTable[0].isEmpty());
-    EXPECT_FALSE(context.systemFont.isEmpty());
+    EXPECT_TRUE(project->graphics().fontTable[0].isEmpty());
+    EXPECT_FALSE(project->graphics().systemFont.isEmpty());
 
     // Touch, tick, redraw, periodic and delayed tasks, the timed ones armed.
     EXPECT_EQ(project->taskCount(), 5);
@@ -123,7 +123,7 @@ TEST_F(PanelFixture, TaskTypesRunTheirHandlers)
     auto panel = make({{"settings.dat", settingsMember()}});
     ASSERT_TRUE(panel->start());
     ProjectClass &project = *panel->project;
-    project.context().layerTable = QByteArray(int(2 * layerRecordSize), '\0');
+    project.tables().loadLayers(QByteArray(int(2 * layerRecordSize), '\0'));
     project.context().redrawQueue.post(1, DrawMode::full);
     const std::vector<uint8_t> queue = project.context().redrawQueue.bytes;
     for (TaskType type : {TaskType(0), TaskType::tick, TaskType::periodic, TaskType::sampling,
@@ -154,11 +154,11 @@ TEST_F(PanelFixture, PreloadFallbacksAndLimits)
                        {"pic0001.qvp", pngMember(3, 2)},
                        {longName.left(31), pngMember(3, 2)}});
     ASSERT_TRUE(panel->start());
-    const PanelContext &context = panel->project->context();
+    const PreloadedGraphics &graphics = panel->project->graphics();
     for (int slot : {0, 255})
-        EXPECT_EQ(context.fontTable[size_t(slot)].glyphs.constData(), context.systemFont.glyphs.constData());
-    EXPECT_EQ((*context.pictureTable)[0].width, 3u) << "found after the 300th font name";
-    EXPECT_EQ((*context.pictureTable)[1].width, 0u) << "a 32-character name loads nothing";
+        EXPECT_EQ(graphics.fontTable[size_t(slot)].glyphs.constData(), graphics.systemFont.glyphs.constData());
+    EXPECT_EQ((*graphics.pictureTable)[0].width, 3u) << "found after the 300th font name";
+    EXPECT_EQ((*graphics.pictureTable)[1].width, 0u) << "a 32-character name loads nothing";
 }
 
 TEST_F(PanelFixture, ProgressLinesOnlyForFontsThatLoad)

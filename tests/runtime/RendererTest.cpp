@@ -46,12 +46,11 @@ public:
         return offset;
     }
 
-    void install(PanelContext &project) const
+    void install(ProjectTables &tables) const
     {
-        project.objectTable = QByteArray(reinterpret_cast<const char *>(objects.data()), int(objects.size()));
-        project.layerTable = QByteArray(reinterpret_cast<const char *>(layers.data()), int(layers.size()));
-        project.stringTable = strings;
-        project.lastLayer = int32_t(lastLayerFor(size_t(layers.size())));
+        tables.loadObjects(QByteArray(reinterpret_cast<const char *>(objects.data()), int(objects.size())));
+        tables.loadLayers(QByteArray(reinterpret_cast<const char *>(layers.data()), int(layers.size())));
+        tables.loadStrings(strings);
     }
 
     // Records are kept in plain vectors until they are installed.
@@ -70,6 +69,8 @@ protected:
         panel = make({{"settings.dat", settingsMember()}});
         ASSERT_TRUE(panel->start());
         project = &panel->project->context();
+        tables = &panel->project->tables();
+        scripts = &panel->project->scripts();
         renderer = &panel->project->renderer();
         touch = &panel->project->touch();
     }
@@ -78,11 +79,13 @@ protected:
     uint16_t pressAt(int x, int y) const { return touch->hitAt(QPoint(x, y)); }
     uint16_t releaseAt(int x, int y) const { return touch->releaseAt(QPoint(x, y)); }
     ScreenNavigator &navigator() { return panel->project->navigator(); }
-    ObjectRecord objectRecord(uint32_t index) { return *project->screenTables().object(index); }
-    LayerRecord layerRecord(uint32_t index) { return *project->screenTables().layer(index); }
+    ObjectRecord objectRecord(uint32_t index) { return *tables->runtimeRecords().object(index); }
+    LayerRecord layerRecord(uint32_t index) { return *tables->runtimeRecords().layer(index); }
 
     std::unique_ptr<PanelRun> panel;
     PanelContext *project = nullptr;   // the context, as the renderer sees it
+    ProjectTables *tables = nullptr;
+    ScriptEngine *scripts = nullptr;
     Renderer *renderer = nullptr;
     TouchMaps *touch = nullptr;
     ScreenBuilder screen;
@@ -96,7 +99,7 @@ TEST_F(RendererTest, CoordinatesAreRelativeToTheLayerOrigin)
     screen.layer(0, 1);
     screen.setLayer32(0, LayerOffset::originX, 100);
     screen.setLayer32(0, LayerOffset::originY, 20);
-    screen.install(*project);
+    screen.install(*tables);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(110, 25), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(10, 5), 0xFF000000u);
@@ -111,7 +114,7 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     screen.layer(0, 0);                                          // 3: standby
     screen.layers[1 * 128 + LayerOffset::accessLevel] = 3;
     screen.setLayer32(2, LayerOffset::dialogAddress, 1000);
-    screen.install(*project);
+    screen.install(*tables);
     panel->project->navigator().login(1);
     project->settings.setU32(SettingsOffset::accessCodes + 8, 4711);   // level 3
 
@@ -134,7 +137,7 @@ TEST_F(RendererTest, PopupCentredOnTheTouchStaysInsideTheFrame)
     screen.layer(0, 0, LayerFlag::popup | LayerFlag::centreOnTouch);
     screen.setLayer32(0, LayerOffset::popupWidth, 31);
     screen.setLayer32(0, LayerOffset::popupHeight, 28);
-    screen.install(*project);
+    screen.install(*tables);
     struct Case {
         int touchX, touchY, originX, originY;
     } cases[] = {{5, 5, 0, 0}, {159, 119, 129, 92}, {80, 60, 65, 46}};
@@ -184,10 +187,10 @@ TEST_F(RendererTest, ValueDisplaysRegisterTouchOnlyWhenEditable)
             screen.set16(k, ObjectOffset::saveRect + 2 * size_t(c), uint16_t((c % 2 ? 10 : 10 + 60 * style) + (c / 2) * 20));
     }
     screen.layer(0, 2);
-    screen.install(*project);
+    screen.install(*tables);
     project->systemBlock.setU32(200, uint32_t(-42));
     renderer->drawLayer(0, DrawMode::full);
-    EXPECT_EQ(renderer->objectText(objectRecord(0)), "-42");
+    EXPECT_EQ(renderer->objectText(*tables->screens().object(0)), "-42");
     EXPECT_EQ(pressAt(15, 15), 0);
     EXPECT_EQ(pressAt(75, 15), 41);
     EXPECT_EQ(project->redrawQueue.size(), 2u);
@@ -197,7 +200,7 @@ TEST_F(RendererTest, ClockRedrawsOncePerMinute)
 {
     screen.object(ObjectType::analogClock, 20, 20, 80, 80);
     screen.layer(0, 1);
-    screen.install(*project);
+    screen.install(*tables);
     SystemBlock &block = project->systemBlock;
     block.setU32(SystemAddress::clockHour, 3);
     block.setU32(SystemAddress::clockMinute, 0);
@@ -205,10 +208,10 @@ TEST_F(RendererTest, ClockRedrawsOncePerMinute)
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 0u);
     project->canvas.colour = 0xFF00FF00;
     project->canvas.setPixel(50, 50);                          // a mark on the hands' centre
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_EQ(pixel(50, 50), 0xFF00FF00u) << "same minute: not drawn again";
     block.setU32(SystemAddress::clockMinute, 1);
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_NE(pixel(50, 50), 0xFF00FF00u);
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 1u);
 }
@@ -222,7 +225,7 @@ TEST_F(RendererTest, AnimationFrameSequence)
     for (int k = 0; k < 4; ++k)
         screen.object(ObjectType::picture);
     screen.layer(0, 5);
-    screen.install(*project);
+    screen.install(*tables);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(objectRecord(0).linkLayer(), 0);
     std::vector<int> frames;
@@ -246,7 +249,7 @@ TEST_F(RendererTest, ConditionsDecideWhatIsDrawn)
     const uint32_t dot = screen.object(ObjectType::pixel, 30, 30);
     screen.set16(dot, ObjectOffset::condition, 1);
     screen.layer(0, 2);
-    screen.install(*project);
+    screen.install(*tables);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(30, 30), 0xFF000000u);
     project->systemBlock.setU8(300, 1);
@@ -262,13 +265,13 @@ TEST_F(RendererTest, QueuePasses)
     screen.layer(0, 0, 0);                                       // 1: empty, no clearing
     for (int k = 2; k <= 5; ++k)
         screen.layer(0, 0);
-    screen.install(*project);
+    screen.install(*tables);
     RedrawQueue &queue = project->redrawQueue;
 
     // An empty queue draws nothing and asks for no update.
     queue.clear();
     const int updates = panel->host.updateRequests;
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_EQ(panel->host.updateRequests, updates);
 
     // A full draw in the middle ends the pass.
@@ -276,7 +279,7 @@ TEST_F(RendererTest, QueuePasses)
     queue.append({RequestType::draw, 0, 0, 0, 0, 0});
     queue.append({RequestType::draw, 0, 0, 1, DrawMode::full, 0});
     queue.append({RequestType::draw, 0, 0, 0, 1, 0});
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_EQ(pixel(1, 1), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(2, 2), 0xFF000080u) << "the entry behind the full draw did not run";
     EXPECT_EQ(navigator().currentLayer(), 1u);
@@ -286,13 +289,13 @@ TEST_F(RendererTest, QueuePasses)
     queue.append({RequestType::periodicDraw, 30, 50, 0, 0, 0});
     for (uint32_t second : {19u, 20u}) {
         project->systemBlock.setU32(SystemAddress::clockSecond, second);
-        renderer->runRedrawQueue();
+        renderer->runRedrawQueue(*scripts);
         EXPECT_EQ(queue.entry(0).lastSecond, second == 19 ? 50 : 20);
     }
 
     // Posting {1, 5, full} into entry 0 switches the screen.
     queue.post(5, DrawMode::full);
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_EQ(navigator().currentLayer(), 5u);
     EXPECT_EQ(layerRecord(5).returnLayer(), 1);
 }
@@ -319,7 +322,7 @@ TEST_F(RendererTest, RefreshKeepsObjectsWhoseConditionHolds)
     const uint32_t dot = screen.object(ObjectType::pixel, 30, 30);
     screen.set16(dot, ObjectOffset::condition, 1);
     screen.layer(0, 2);
-    screen.install(*project);
+    screen.install(*tables);
     project->systemBlock.setU8(300, 1);
     renderer->drawLayer(0, DrawMode::full);
     ASSERT_EQ(pixel(30, 30), 0xFFFFFFFFu);
@@ -338,7 +341,7 @@ TEST_F(RendererTest, HostileCoordinatesDoNotOverflow)
     screen.object(ObjectType::analogClock, -2147483000, 0, 2147483000, 10);
     screen.layer(0, 2);
     screen.setLayer32(0, LayerOffset::originX, 2147483000);
-    screen.install(*project);
+    screen.install(*tables);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(100, 5), 0xFFFFFFFFu);
     EXPECT_EQ(pixel(5, 5), 0xFF000000u);
@@ -353,7 +356,7 @@ TEST_F(RendererTest, PinWorkAreaDoesNotWrap)
     screen.layer(0, 0);                                          // 2: standby
     screen.layers[0 * 128 + LayerOffset::accessLevel] = 2;
     screen.setLayer32(1, LayerOffset::dialogAddress, 0xFFFFFFFC);
-    screen.install(*project);
+    screen.install(*tables);
     project->settings.setU32(SettingsOffset::accessCodes + 4, 1234);   // level 2
     project->systemBlock.setU32(0, 0x12345678);
     project->systemBlock.setU32(4, 0x9ABCDEF0);
@@ -376,7 +379,7 @@ TEST_F(RendererTest, BackAndForthAnimationTurns)
         screen.set32(animation, ObjectOffset::flags, ObjectFlag::counterBounces | c.divisorFlag);
         screen.set32(animation, ObjectOffset::maxValue, 40);
         screen.layer(0, 1);
-        screen.install(*project);
+        screen.install(*tables);
         renderer->drawLayer(0, DrawMode::full);
         const ObjectRecord record = objectRecord(0);
         record.setReleaseId(40);                                 // counting up, at maxValue
@@ -404,11 +407,11 @@ TEST_F(RendererTest, ConditionalAnimationAdvancesOneStepPerPass)
     screen.set32(animation, ObjectOffset::maxValue, 100);
     screen.set16(animation, ObjectOffset::condition, 1);
     screen.layer(0, 2);
-    screen.install(*project);
+    screen.install(*tables);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(project->redrawQueue.size(), 1u);
     for (uint16_t pass = 1; pass <= 3; ++pass) {
-        renderer->runRedrawQueue();
+        renderer->runRedrawQueue(*scripts);
         EXPECT_EQ(objectRecord(1).releaseId(), pass);
     }
 }
@@ -420,7 +423,7 @@ TEST_F(RendererTest, FullDrawQueuesTheLayersScripts)
 {
     screen.layer(0, 0);
     screen.layer(0, 0);
-    screen.install(*project);
+    screen.install(*tables);
     struct Script {
         uint32_t triggerKind;
         uint16_t runFlag;
@@ -441,15 +444,14 @@ TEST_F(RendererTest, FullDrawQueuesTheLayersScripts)
         record.setScriptLayer(scripts[k].layer);
         record.setSeenSecond(33);
     }
-    project->scriptTable = QByteArray(reinterpret_cast<const char *>(table.data()), int(table.size()));
-    project->scriptCount = int32_t(std::size(scripts));
+    tables->loadScripts(QByteArray(reinterpret_cast<const char *>(table.data()), int(table.size())), QByteArray());
     renderer->drawLayer(0, DrawMode::full);
     std::vector<uint32_t> queued;
     for (size_t k = 0; k < project->redrawQueue.size(); ++k)
         if (project->redrawQueue.entry(k).requestType == RequestType::script)
             queued.push_back(project->redrawQueue.entry(k).layerIndex);
     EXPECT_EQ(queued, std::vector<uint32_t>({0, 2, 4}));
-    const ScriptRecord global(reinterpret_cast<uint8_t *>(project->scriptTable.data()));
+    const ScriptRecord global = *tables->runtimeScript(0);
     EXPECT_EQ(global.seenSecond(), 0);
 }
 
@@ -467,7 +469,7 @@ TEST_F(RendererTest, LevelBarsQueueAndTouch)
         screen.set32(bar, ObjectOffset::flags, k == 0 ? 0 : ObjectFlag::bit0);
     }
     screen.layer(0, 2);
-    screen.install(*project);
+    screen.install(*tables);
     project->systemBlock.setU8(300, 50);
     renderer->drawLayer(0, DrawMode::full);
     EXPECT_EQ(pixel(30, 15), 0xFFFFFFFFu) << "40 pixels along: value 50 reaches column 30";
@@ -484,7 +486,7 @@ TEST_F(RendererTest, LevelBarsQueueAndTouch)
     EXPECT_EQ(entry.lastObject, 0u);
 
     project->systemBlock.setU8(300, 100);
-    renderer->runRedrawQueue();
+    renderer->runRedrawQueue(*scripts);
     EXPECT_EQ(pixel(50, 15), 0xFFFFFFFFu) << "the queued redraw shows the new value";
     EXPECT_EQ(pixel(50, 35), 0xFF0000FFu) << "the static bar keeps the old one";
     EXPECT_EQ(project->redrawQueue.size(), 1u);

@@ -103,10 +103,10 @@ void runWholeStartup(const uint8_t *archive, size_t size)
         return;
     run.advance(300);
     Renderer &renderer = run.project->renderer();
-    const uint32_t layers = std::min<uint32_t>(run.project->context().screenTables().layerCount(), 8);
+    const uint32_t layers = std::min<uint32_t>(run.project->tables().screens().layerCount(), 8);
     for (uint32_t layer = 0; layer < layers; ++layer) {
         renderer.drawLayer(layer, DrawMode::full);
-        renderer.runRedrawQueue();
+        renderer.runRedrawQueue(run.project->scripts());
         tapAcrossPanel(*run.project);
     }
 }

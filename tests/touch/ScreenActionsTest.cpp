@@ -55,17 +55,18 @@ protected:
         panel->project->setTrace(&sounds);
         ASSERT_TRUE(panel->start());
         context = &panel->project->context();
-        context->objectTable = QByteArray(int(objectCount * objectRecordSize), '\0');
-        context->layerTable = QByteArray(int(layerCount * layerRecordSize), '\0');
-        context->lastLayer = standby;
+        tables = &panel->project->tables();
+        tables->loadObjects(QByteArray(int(objectCount * objectRecordSize), '\0'));
+        tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));   // lastLayer: standby
         context->settings.setU32(SettingsOffset::startScreen, start);
         navigator = &panel->project->navigator();
-        actions = std::make_unique<ScreenActions>(*context, *navigator);
+        ProjectClass &project = *panel->project;
+        actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(), project.sound());
         sounds.events.clear();
     }
 
-    ObjectRecord object(uint32_t index) { return *context->screenTables().object(index); }
-    LayerRecord layer(uint32_t index) { return *context->screenTables().layer(index); }
+    ObjectRecord object(uint32_t index) { return *tables->runtimeRecords().object(index); }
+    LayerRecord layer(uint32_t index) { return *tables->runtimeRecords().layer(index); }
     SystemBlock &block() { return context->systemBlock; }
 
     // A key of the current screen pressed.
@@ -96,6 +97,7 @@ protected:
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ScreenNavigator *navigator = nullptr;
+    ProjectTables *tables = nullptr;
     std::unique_ptr<ScreenActions> actions;
     SendBatch batch{touchBatchCaps};
 };
@@ -163,7 +165,7 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
          {0, 500, 0, 6, 0, 0x06000000, 0, 77, 0, 0x41, 0, 0, 0}},
     };
     for (const auto &row : rows) {
-        context->layerTable.fill('\0');
+        tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));
         navigator->gotoLayer(home, DrawMode::full);
         sounds.events.clear();
         const ObjectRecord p = object(2);
@@ -508,9 +510,9 @@ TEST_F(ScreenActionsTest, ClosingAPopupRestoresTheSavedStateOfTheScreenBehind)
 
 // An event record with value operations (assign a constant) as its actions:
 // {address, value, link} each; a style of 0 is an action that shows a layer.
-void setEvent(QByteArray &table, uint32_t index, std::vector<std::array<uint32_t, 4>> actions)
+void setEvent(std::vector<uint8_t> &table, uint32_t index, std::vector<std::array<uint32_t, 4>> actions)
 {
-    const EventRecord event = *eventAt(table, index);
+    const EventRecord event(table.data() + index * eventRecordSize);
     event.data()[EventOffset::actionCount] = uint8_t(actions.size());
     for (uint32_t j = 0; j < actions.size(); ++j) {
         const ObjectRecord action = event.action(j);
@@ -526,9 +528,10 @@ void setEvent(QByteArray &table, uint32_t index, std::vector<std::array<uint32_t
 
 TEST_F(ScreenActionsTest, AnEventTriggerLeavesOneEventToTheDelayedActionsAndPerformsAnother)
 {
-    context->eventTable = QByteArray(int(3 * eventRecordSize), '\0');
-    setEvent(context->eventTable, 1, {{500, 1, 0, 1}, {504, 2, 0, 1}});
-    setEvent(context->eventTable, 2, {{512, 7, link, 1}, {516, 9, 0, 0}});
+    std::vector<uint8_t> events(3 * eventRecordSize, 0);
+    setEvent(events, 1, {{500, 1, 0, 1}, {504, 2, 0, 1}});
+    setEvent(events, 2, {{512, 7, link, 1}, {516, 9, 0, 0}});
+    tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
     const ObjectRecord trigger = object(5);
     trigger.setType(ObjectType::touchList);
     trigger.setStyle(32);
@@ -559,8 +562,9 @@ TEST_F(ScreenActionsTest, AnEventTriggerLeavesOneEventToTheDelayedActionsAndPerf
 
 TEST_F(ScreenActionsTest, AnEventTriggerNamingNoEventOrOnePastTheTableDoesNothing)
 {
-    context->eventTable = QByteArray(int(eventRecordSize), '\0');
-    setEvent(context->eventTable, 0, {{500, 1, link, 1}});
+    std::vector<uint8_t> events(eventRecordSize, 0);
+    setEvent(events, 0, {{500, 1, link, 1}});
+    tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
     const ObjectRecord trigger = object(5);
     trigger.setType(ObjectType::touchList);
     trigger.setStyle(32);

@@ -41,9 +41,9 @@ protected:
         ASSERT_TRUE(panel->start());
         context = &panel->project->context();
         navigator = &panel->project->navigator();
-        context->objectTable = QByteArray(int(2 * objectRecordSize), '\0');
-        context->layerTable = QByteArray(int(layerCount * layerRecordSize), '\0');
-        context->lastLayer = int32_t(lastLayerFor(size_t(context->layerTable.size())));
+        tables = &panel->project->tables();
+        tables->loadObjects(QByteArray(int(2 * objectRecordSize), '\0'));
+        tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));
         layer(protectedScreen).setAccessLevel(3);
         layer(input).setLayerFlags(LayerFlag::dialog);
         layer(input).setDialogAddress(workArea);
@@ -55,12 +55,13 @@ protected:
         layers.events.clear();
     }
 
-    LayerRecord layer(uint32_t index) { return *context->screenTables().layer(index); }
+    LayerRecord layer(uint32_t index) { return *tables->runtimeRecords().layer(index); }
 
     LayerLog layers;
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ScreenNavigator *navigator = nullptr;
+    ProjectTables *tables = nullptr;
 };
 
 TEST_F(ScreenNavigatorTest, AProtectedScreenShowsThePinPopupUntilTheLevelIsGranted)
@@ -133,7 +134,7 @@ TEST_F(ScreenNavigatorTest, ClosingAPopupOverAnInputScreenLeadsBackThroughIt)
 TEST_F(ScreenNavigatorTest, AResettingScreenRearmsDelayedTouchActionsOfALoadedProject)
 {
     layer(other).setLayerFlags(LayerFlag::resetTouch);
-    context->screenTables().object(0)->setType(ObjectType::touchAction);
+    tables->runtimeRecords().object(0)->setType(ObjectType::touchAction);
     for (const bool ready : {false, true}) {
         context->delayedActions.clear();
         DelayedAction *entry = context->delayedActions.registerKey(5);
@@ -152,7 +153,7 @@ TEST_F(ScreenNavigatorTest, AResettingScreenRearmsDelayedTouchActionsOfALoadedPr
 // pop-up.
 TEST_F(ScreenNavigatorTest, ScriptEffectsSeeTheCurrentScreen)
 {
-    PanelScriptEffects effects(*context, *navigator);
+    PanelScriptEffects effects(*context, *navigator, panel->project->sound());
     EXPECT_EQ(effects.selectBackground(0), int32_t(ScriptEngine::layerRequest + home));
     navigator->gotoLayer(popup, DrawMode::full);
     EXPECT_EQ(effects.selectBackground(0), 0);

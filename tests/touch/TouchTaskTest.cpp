@@ -1,6 +1,7 @@
 // The touch task through the running panel: packages built in the test,
 // scripted touches in panel pixels and panel time moved in 10 ms steps.
 #include "PanelRun.h"
+#include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/EventRecords.h"
 #include "touch/TouchTask.h"
@@ -99,9 +100,8 @@ protected:
         panel = std::make_unique<PanelRun>(packPackage(more));
         panel->project->setTrace(&events);
         ASSERT_TRUE(panel->start());
-        context().objectTable = screens.objects;
-        context().layerTable = screens.layers;
-        context().lastLayer = int32_t(lastLayerFor(size_t(screens.layers.size())));
+        tables().loadObjects(screens.objects);
+        tables().loadLayers(screens.layers);
         step(600);
         events.events.clear();
     }
@@ -122,7 +122,8 @@ protected:
     PanelContext &context() { return panel->project->context(); }
     TouchMaps &touch() { return panel->project->touch(); }
     uint32_t currentLayer() { return panel->project->navigator().currentLayer(); }
-    ObjectRecord object(uint32_t index) { return *context().screenTables().object(index); }
+    ProjectTables &tables() { return panel->project->tables(); }
+    ObjectRecord object(uint32_t index) { return *tables().runtimeRecords().object(index); }
     bool bitOf(uint32_t array, uint32_t id) { return (context().systemBlock.u32(array + 4 * (id / 32)) >> (id % 32)) & 1; }
     void setBitOf(uint32_t array, uint32_t id)
     {
@@ -431,13 +432,14 @@ TEST_F(TouchTaskTest, ResetScreenRearmsEventEntriesByTheirEventsFirstAction)
     screens.layer(0, 0);
     screens.layer(0, 0, LayerFlag::clearFrame | LayerFlag::resetTouch);
     start(screens);
-    QByteArray &events = context().eventTable;
-    events = QByteArray(int(2 * eventRecordSize), '\0');
+    std::vector<uint8_t> events(2 * eventRecordSize, 0);
     const uint8_t firstActions[] = {ObjectType::touchAction, ObjectType::eventAction};
     for (uint32_t e = 0; e < 2; ++e) {
-        eventAt(events, e)->data()[EventOffset::actionCount] = 1;
-        eventAt(events, e)->action(0).setType(firstActions[e]);
+        const EventRecord event(events.data() + e * eventRecordSize);
+        event.data()[EventOffset::actionCount] = 1;
+        event.action(0).setType(firstActions[e]);
     }
+    tables().loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
     DelayedActions &table = context().delayedActions;
     for (int32_t e : {0, 1, 5}) {   // event 5 is past the table
         DelayedAction *entry = table.registerEvent(e);
@@ -479,7 +481,8 @@ TEST_F(TouchTaskTest, DispatchTable)
     };
     for (const Case &c : cases) {
         RecordingActions recorder;
-        TouchTask task(context(), touch(), panel->project->renderer(), panel->project->navigator(), recorder);
+        TouchTask task(context(), tables(), touch(), panel->project->renderer(), panel->project->navigator(), recorder,
+                       panel->project->datapoints(), panel->project->sound());
         context().systemBlock.setU32(SystemAddress::lockBits, c.locked ? 1u << 7 | 1u << 8 : 0);
         touch().pressTouch(QPoint(20, 20));
         task.run();
@@ -517,10 +520,10 @@ TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
         QByteArray alarms(2 * int(alarmRecordSize), '\0');
         alarms[int(alarmRecordSize + alarmOptionsOffset)] = 1;
         start(screens, 0x80, {{"alarming.dat", BlockCodec::packBlock(alarms)}});
-        ASSERT_EQ(context().alarmCount, 2);
+        ASSERT_EQ(tables().alarmCount(), 2u);
         context().alarmBar = {1, 0, c.alarm, 1};
         tap(QPoint(120, 210));
-        const LayerRecord info = *context().screenTables().layer(1);
+        const ConstLayerRecord info = *tables().screens().layer(1);
         EXPECT_EQ(currentLayer(), 1u) << c.alarm;
         EXPECT_EQ(info.dialogFlags(), 0x7000000u);
         EXPECT_EQ(info.dialogAddress(), SystemAddress::entryText);

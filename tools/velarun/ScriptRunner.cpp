@@ -278,14 +278,14 @@ QString ScriptRunner::shot(const QStringList &arguments)
 QString ScriptRunner::objectText(const QString &number)
 {
     int64_t index = 0;
-    const std::optional<vela::ObjectRecord> record = toInt(number, &index) && index >= 0
-        ? project_->context().screenTables().layerObject(project_->navigator().currentLayer(), uint32_t(index))
+    const std::optional<vela::ConstObjectRecord> record = toInt(number, &index) && index >= 0
+        ? project_->tables().screens().layerObject(project_->navigator().currentLayer(), uint32_t(index))
         : std::nullopt;
     if (!record)
         return QStringLiteral("text needs the number of an object of the current layer");
     QByteArray text;
     if (record->type() == vela::ObjectType::text)
-        text = project_->context().screenTables().string(record->textOffset());
+        text = project_->tables().screens().string(record->textOffset());
     else if (record->type() == vela::ObjectType::valueDisplay)
         text = QByteArray::fromStdString(project_->renderer().objectText(*record));
     QByteArray quoted;
@@ -334,7 +334,7 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
     // Every layer shows itself, whatever access level it asks for.
     vela::PanelContext &context = project->context();
     project->navigator().login(255);
-    const uint32_t layers = context.screenTables().layerCount();
+    const uint32_t layers = project->tables().screens().layerCount();
     for (uint32_t layer = 0; layer < layers; ++layer) {
         context.canvas.clear(0xFF000000);
         project->navigator().gotoLayer(layer, vela::DrawMode::full);
