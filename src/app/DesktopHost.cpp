@@ -46,9 +46,11 @@ void DesktopHost::showWindow(const QRect &geometry)
     mainWindow->show();
 }
 
-void DesktopHost::createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize)
+void DesktopHost::createView(const QImage *frameImage, const QPoint &displayOffset, const QSize &viewSize)
 {
-    view = new DrawViewClass(frame, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
+    frame = frameImage;
+    handOver.publish(*frame);   // the view starts with the frame as it is now
+    view = new DrawViewClass(&handOver, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
     view->setMouseTracking(true);   // moves arrive with and without a pressed button
     view->setGeometry(QRect(QPoint(0, 0), viewSize));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -70,12 +72,12 @@ void DesktopHost::resizeView(const QSize &size, double zoom)
 
 void DesktopHost::requestViewUpdate()
 {
-    // Called from the scheduler thread too: the update is queued to the
-    // view's own (GUI) thread instead of touching the widget here.
-    if (view) {
-        DrawViewClass *target = view;
-        QMetaObject::invokeMethod(view, [target] { target->updateIfFrameChanged(); }, Qt::QueuedConnection);
-    }
+    // The caller has drawn the frame and is its only writer, so the copy is
+    // whole. The redraw task asks after every pass, also when nothing
+    // changed: an unchanged frame costs a compare, not a copy or a paint.
+    // The update itself is queued to the view's (GUI) thread.
+    if (view && handOver.publish(*frame))
+        QMetaObject::invokeMethod(view, "update", Qt::QueuedConnection);
 }
 
 } // namespace vela

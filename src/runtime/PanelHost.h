@@ -36,7 +36,10 @@ public:
     // Gives the main window and then the view the fixed size `size` and the
     // view the zoom `zoom`.
     virtual void resizeView(const QSize &size, double zoom) = 0;
-    // A deferred repaint of the whole view; callable from any thread.
+    // A pass has finished drawing: called by the thread that drew (the
+    // worker, or the GUI thread during start-up) while the frame is whole.
+    // The host takes the frame as it is now; the view shows it by a deferred
+    // repaint, never the buffer that a later pass draws into.
     virtual void requestViewUpdate() = 0;
 };
 

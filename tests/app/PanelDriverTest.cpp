@@ -1,4 +1,5 @@
 #include "DrawViewClass.h"
+#include "FrameHandOver.h"
 #include "PanelDriver.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ProjectClass.h"
@@ -111,12 +112,13 @@ struct DemoPanel : ::testing::Test {
     SystemClock clock;
     QImage devicePicture{715, 1042, QImage::Format_ARGB32_Premultiplied};
     ProjectClass project{&host, &clock, devicePicture.size(), demoPackage()};
+    FrameHandOver frames;
     std::unique_ptr<DrawViewClass> view;
 
     DemoPanel()
     {
         project.start();
-        view = std::make_unique<DrawViewClass>(&project.frameImage(), &devicePicture, 2.0, 40, 60);
+        view = std::make_unique<DrawViewClass>(&frames, &devicePicture, 2.0, 40, 60);
         view->resize(devicePicture.size() * 2);
         view->show();
     }
