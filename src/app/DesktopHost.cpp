@@ -4,9 +4,10 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSizePolicy>
+#include <QThread>
+#include <algorithm>
 
 namespace vela {
 
@@ -17,12 +18,57 @@ DesktopHost::DesktopHost(QMainWindow *mainWindow, const QImage *devicePicture)
 
 void DesktopHost::reportError(const QString &title, const QString &text)
 {
-    QMessageBox::critical(mainWindow, title, text, QMessageBox::Ok);
+    report({QMessageBox::Critical, title, text});
 }
 
 void DesktopHost::reportWarning(const QString &title, const QString &text)
 {
-    QMessageBox::warning(mainWindow, title, text, QMessageBox::Ok);
+    report({QMessageBox::Warning, title, text});
+}
+
+void DesktopHost::report(const Message &message)
+{
+    if (QThread::currentThread() == thread()) {
+        showBox(message);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(queueLock);
+        if (std::find(queued.begin(), queued.end(), message) != queued.end())
+            return;
+        queued.push_back(message);
+    }
+    // By name: the queued call carries no data of ours across the threads.
+    QMetaObject::invokeMethod(this, "s_showQueuedMessages", Qt::QueuedConnection);
+}
+
+void DesktopHost::s_showQueuedMessages()
+{
+    // A box's modal loop runs this slot again for messages queued meanwhile;
+    // the loop below shows them once the open box is closed.
+    if (showingQueued)
+        return;
+    showingQueued = true;
+    for (;;) {
+        Message message;
+        {
+            const std::lock_guard<std::mutex> hold(queueLock);
+            if (queued.empty())
+                break;
+            message = queued.front();
+            queued.pop_front();
+        }
+        showBox(message);
+    }
+    showingQueued = false;
+}
+
+void DesktopHost::showBox(const Message &message)
+{
+    if (message.icon == QMessageBox::Critical)
+        QMessageBox::critical(mainWindow, message.title, message.text, QMessageBox::Ok);
+    else
+        QMessageBox::warning(mainWindow, message.title, message.text, QMessageBox::Ok);
 }
 
 void DesktopHost::setWindowTitle(const QString &title)

@@ -21,7 +21,8 @@ class PanelHost {
 public:
     virtual ~PanelHost() = default;
 
-    // A modal critical message with one OK button (or a line on stderr).
+    // A critical message with one OK button (or a line on stderr). Callable
+    // from any thread; the worker never waits for the message box.
     virtual void reportError(const QString &title, const QString &text) = 0;
     virtual void setWindowTitle(const QString &title) = 0;
     // The available area of the screen that holds the main window.

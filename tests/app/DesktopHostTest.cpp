@@ -287,4 +287,66 @@ TEST_F(HostFixture, ReportErrorShowsACriticalBoxOverTheMainWindow)
     EXPECT_EQ(parent, &window);
 }
 
+// A box as the user saw it, and where and when it was opened.
+struct ShownBox {
+    QMessageBox::Icon icon;
+    QString text;
+    bool onGuiThread;
+    bool reporterWentOn;   // the reporting thread had returned before the box opened
+};
+
+TEST_F(HostFixture, MessagesFromAnotherThreadWaitForTheGuiThread)
+{
+    ModalScript script;
+    std::atomic<bool> returned{false};
+    std::vector<ShownBox> shown;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        shown.push_back({box->icon(), box->text(), QThread::currentThread() == qApp->thread(), returned});
+        box->button(QMessageBox::Ok)->click();
+    });
+    const QString title = QStringLiteral("VELAPlay Error");
+    std::thread worker([&] {
+        host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));
+        host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));   // still waiting: once
+        host.reportWarning(title, QStringLiteral("Audio output not supported!"));
+        returned = true;
+    });
+    bool offThread = false;
+    processEventsUntil([&] {
+        offThread = closeDialogsOfOtherThreads() || offThread;
+        return returned && shown.size() >= 2;
+    });
+    worker.join();
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+
+    EXPECT_FALSE(offThread) << "a box was opened off the GUI thread";
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].text, QStringLiteral("AudioDecoder: Error opening data!"));
+    EXPECT_EQ(shown[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Audio output not supported!"));
+    for (const ShownBox &box : shown) {
+        EXPECT_TRUE(box.onGuiThread);
+        EXPECT_TRUE(box.reporterWentOn) << "the reporting thread waited for the box";
+    }
+}
+
+TEST_F(HostFixture, AWarningFromTheGuiThreadIsModalAtOnce)
+{
+    ModalScript script;
+    QStringList shown;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        shown << box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->button(QMessageBox::Ok)->click();
+    });
+    host.reportWarning(QStringLiteral("VELAPlay Error"), QStringLiteral("Audio output not supported!"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Audio output not supported!")});
+    EXPECT_FALSE(script.timedOut);
+}
+
 } // namespace

@@ -1,11 +1,11 @@
 #include "DrawViewClass.h"
 #include "FrameHandOver.h"
+#include "ModalScript.h"
 #include "PanelDriver.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ProjectClass.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSemaphore>
@@ -17,20 +17,6 @@
 using namespace vela;
 
 namespace {
-
-// Runs the event loop until `done` holds; the deadline only keeps a broken
-// driver from hanging the test.
-template <typename Condition>
-bool processEventsUntil(Condition done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // A bare task scheduler with one task whose handler can be held inside, and a
 // worker thread that runs its passes.
