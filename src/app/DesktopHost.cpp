@@ -4,9 +4,10 @@
 
 #include <QGuiApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSizePolicy>
+#include <QThread>
+#include <algorithm>
 
 namespace vela {
 
@@ -17,12 +18,57 @@ DesktopHost::DesktopHost(QMainWindow *mainWindow, const QImage *devicePicture)
 
 void DesktopHost::reportError(const QString &title, const QString &text)
 {
-    QMessageBox::critical(mainWindow, title, text, QMessageBox::Ok);
+    report({QMessageBox::Critical, title, text});
 }
 
 void DesktopHost::reportWarning(const QString &title, const QString &text)
 {
-    QMessageBox::warning(mainWindow, title, text, QMessageBox::Ok);
+    report({QMessageBox::Warning, title, text});
+}
+
+void DesktopHost::report(const Message &message)
+{
+    if (QThread::currentThread() == thread()) {
+        showBox(message);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(queueLock);
+        if (std::find(queued.begin(), queued.end(), message) != queued.end())
+            return;
+        queued.push_back(message);
+    }
+    // By name: the queued call carries no data of ours across the threads.
+    QMetaObject::invokeMethod(this, "s_showQueuedMessages", Qt::QueuedConnection);
+}
+
+void DesktopHost::s_showQueuedMessages()
+{
+    // A box's modal loop runs this slot again for messages queued meanwhile;
+    // the loop below shows them once the open box is closed.
+    if (showingQueued)
+        return;
+    showingQueued = true;
+    for (;;) {
+        Message message;
+        {
+            const std::lock_guard<std::mutex> hold(queueLock);
+            if (queued.empty())
+                break;
+            message = queued.front();
+            queued.pop_front();
+        }
+        showBox(message);
+    }
+    showingQueued = false;
+}
+
+void DesktopHost::showBox(const Message &message)
+{
+    if (message.icon == QMessageBox::Critical)
+        QMessageBox::critical(mainWindow, message.title, message.text, QMessageBox::Ok);
+    else
+        QMessageBox::warning(mainWindow, message.title, message.text, QMessageBox::Ok);
 }
 
 void DesktopHost::setWindowTitle(const QString &title)
@@ -46,9 +92,11 @@ void DesktopHost::showWindow(const QRect &geometry)
     mainWindow->show();
 }
 
-void DesktopHost::createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize)
+void DesktopHost::createView(const QImage *frameImage, const QPoint &displayOffset, const QSize &viewSize)
 {
-    view = new DrawViewClass(frame, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
+    frame = frameImage;
+    handOver.publish(*frame);   // the view starts with the frame as it is now
+    view = new DrawViewClass(&handOver, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
     view->setMouseTracking(true);   // moves arrive with and without a pressed button
     view->setGeometry(QRect(QPoint(0, 0), viewSize));
     view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -70,12 +118,12 @@ void DesktopHost::resizeView(const QSize &size, double zoom)
 
 void DesktopHost::requestViewUpdate()
 {
-    // Called from the scheduler thread too: the update is queued to the
-    // view's own (GUI) thread instead of touching the widget here.
-    if (view) {
-        DrawViewClass *target = view;
-        QMetaObject::invokeMethod(view, [target] { target->updateIfFrameChanged(); }, Qt::QueuedConnection);
-    }
+    // The caller has drawn the frame and is its only writer, so the copy is
+    // whole. The redraw task asks after every pass, also when nothing
+    // changed: an unchanged frame costs a compare, not a copy or a paint.
+    // The update itself is queued to the view's (GUI) thread.
+    if (view && handOver.publish(*frame))
+        QMetaObject::invokeMethod(view, "update", Qt::QueuedConnection);
 }
 
 } // namespace vela

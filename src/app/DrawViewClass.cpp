@@ -1,16 +1,16 @@
 #include "DrawViewClass.h"
 
-#include <algorithm>
+#include "FrameHandOver.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace vela {
 
-DrawViewClass::DrawViewClass(const QImage *frameImage, const QImage *devicePicture, double zoom,
+DrawViewClass::DrawViewClass(const FrameHandOver *frames, const QImage *devicePicture, double zoom,
                              int32_t displayOffsetX, int32_t displayOffsetY, QWidget *parent)
     : QWidget(parent),
-      frameImage(frameImage),
+      frames(frames),
       devicePicture(devicePicture),
       zoom(zoom),
       displayOffsetX(displayOffsetX),
@@ -21,22 +21,12 @@ DrawViewClass::DrawViewClass(const QImage *frameImage, const QImage *devicePictu
 void DrawViewClass::paintEvent(QPaintEvent *)
 {
     // No render hints: the zoomed panel shows whole pixels, unsmoothed. The
-    // frame buffer is read while a task may be drawing into it; a partly
-    // drawn frame is followed by the update request of the task that drew it.
+    // frame is the last one handed over, shared for the time of the paint.
+    const QImage frame = frames->latest();
     QPainter painter(this);
     painter.scale(zoom, zoom);
     painter.drawImage(0, 0, *devicePicture);
-    painter.drawImage(displayOffsetX, displayOffsetY, *frameImage);
-}
-
-void DrawViewClass::updateIfFrameChanged()
-{
-    const uchar *frame = frameImage->constBits();
-    const size_t bytes = frame ? size_t(frameImage->sizeInBytes()) : 0;
-    if (bytes == requestedFrame.size() && std::equal(frame, frame + bytes, requestedFrame.begin()))
-        return;
-    requestedFrame.assign(frame, frame + bytes);
-    update();
+    painter.drawImage(displayOffsetX, displayOffsetY, frame);
 }
 
 void DrawViewClass::mousePressEvent(QMouseEvent *event)

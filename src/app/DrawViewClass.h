@@ -1,25 +1,29 @@
-// The panel view: the device picture with the panel's frame buffer drawn into
-// its display opening, both scaled by the zoom. It is also the panel's touch
-// screen: every mouse press, release and move goes out unchanged as a signal;
-// the touch slots (PanelDriver) convert the position to panel pixels with the
-// zoom and the display offset that the view paints with.
+// The panel view: the device picture with the panel's last finished frame
+// drawn into its display opening, both scaled by the zoom. It paints the frame
+// that the drawing thread handed over (FrameHandOver), never the frame buffer
+// itself, so it never shows a frame that a task is still drawing. It is also
+// the panel's touch screen: every mouse press, release and move goes out
+// unchanged as a signal; the touch slots (PanelDriver) convert the position to
+// panel pixels with the zoom and the display offset that the view paints with.
 #pragma once
 
 #include <QImage>
 #include <QWidget>
 #include <cstdint>
-#include <vector>
 
 class QMouseEvent;
 
 namespace vela {
 
+class FrameHandOver;
+
 class DrawViewClass : public QWidget {
     Q_OBJECT
 
 public:
-    // Neither image is owned; both outlive the view's use of them.
-    DrawViewClass(const QImage *frameImage, const QImage *devicePicture, double zoom,
+    // Neither the frames nor the picture are owned; both outlive the view's
+    // use of them.
+    DrawViewClass(const FrameHandOver *frames, const QImage *devicePicture, double zoom,
                   int32_t displayOffsetX, int32_t displayOffsetY, QWidget *parent = nullptr);
 
 signals:
@@ -36,19 +40,11 @@ protected:
     // mousePressEvent: a quick second tap is a press like any other.
 
 public:
-    // Repaints the whole view when the frame buffer differs from the frame of
-    // the last such request. The redraw task asks after every pass, also
-    // when nothing changed; an unchanged frame costs a compare, not a paint.
-    void updateIfFrameChanged();
-
-    const QImage *frameImage;       // the runtime's image over the frame buffer
+    const FrameHandOver *frames;    // the finished frames, handed over by the drawing thread
     const QImage *devicePicture;    // the main window's device picture
     double zoom;                    // scale of the painting
     int32_t displayOffsetX;         // frame buffer position in the device picture [px, unzoomed]
     int32_t displayOffsetY;
-
-private:
-    std::vector<uchar> requestedFrame;   // the frame of the last update request
 };
 
 } // namespace vela

@@ -2,15 +2,15 @@
 
 #include "audio/SoundClass.h"
 
-#include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <algorithm>
 
 namespace vela {
 
-SoundOutput::SoundOutput(SoundClass *mixer, std::function<void(const QString &)> warn, QObject *parent)
-    : QObject(parent), mixer(mixer), warn(std::move(warn)), mixBuffer(new int16_t[bufferBytes / 2])
+SoundOutput::SoundOutput(SoundClass *mixer, std::function<void(const QString &)> warn,
+                         std::optional<QAudioDeviceInfo> device, QObject *parent)
+    : QObject(parent), mixer(mixer), warn(std::move(warn)), device(std::move(device)), mixBuffer(new int16_t[bufferBytes / 2])
 {
     // Play calls come from the worker thread; the output lives on this one.
     mixer->setWakeUp([this] { QMetaObject::invokeMethod(this, "s_wakeUp", Qt::QueuedConnection); });
@@ -37,14 +37,21 @@ void SoundOutput::createOutput()
     format.setCodec(QStringLiteral("audio/pcm"));
     format.setByteOrder(QAudioFormat::LittleEndian);
     format.setSampleType(QAudioFormat::SignedInt);
-    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
-    if (!device.isFormatSupported(format))
-        warn(QStringLiteral("Audio output not supported!"));
-    audioOutput = new QAudioOutput(device, format, this);
+    const QAudioDeviceInfo target = device ? *device : QAudioDeviceInfo::defaultOutputDevice();
+    // Made first, so that this is the only attempt of the run; the warning
+    // follows from the event loop.
+    audioOutput = new QAudioOutput(target, format, this);
     audioOutput->setBufferSize(bufferBytes);
     audioOutput->setNotifyInterval(notifyIntervalMs);
     connect(audioOutput, SIGNAL(notify()), this, SLOT(s_writeData()));
     connect(audioOutput, SIGNAL(stateChanged(QAudio::State)), this, SLOT(s_stateChanged(QAudio::State)));
+    if (!target.isFormatSupported(format))
+        QMetaObject::invokeMethod(this, "s_warnUnsupported", Qt::QueuedConnection);
+}
+
+void SoundOutput::s_warnUnsupported()
+{
+    warn(QStringLiteral("Audio output not supported!"));
 }
 
 void SoundOutput::s_wakeUp()

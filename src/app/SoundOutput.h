@@ -8,9 +8,11 @@
 #pragma once
 
 #include <QAudio>
+#include <QAudioDeviceInfo>
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAudioOutput;
 class QIODevice;
@@ -27,9 +29,13 @@ public:
     static constexpr int notifyIntervalMs = 25;
 
     // `mixer` outlives this object; `warn` shows "Audio output not
-    // supported!" when the default device cannot take the format (the
-    // output is used anyway).
-    SoundOutput(SoundClass *mixer, std::function<void(const QString &text)> warn, QObject *parent = nullptr);
+    // supported!" when the device cannot take the format (the output is
+    // used anyway). It is called once, from the event loop, never inside a
+    // wake-up: a modal box there would let the sounds queued meanwhile wake
+    // the output again. Without `device` the output goes to the default
+    // device of the moment the first sound plays.
+    SoundOutput(SoundClass *mixer, std::function<void(const QString &text)> warn,
+                std::optional<QAudioDeviceInfo> device = std::nullopt, QObject *parent = nullptr);
     ~SoundOutput() override;
 
     // The output's state; StoppedState also before the first sound.
@@ -44,11 +50,15 @@ public slots:
     void s_writeData();
     void s_stateChanged(QAudio::State state);
 
+private slots:
+    void s_warnUnsupported();
+
 private:
     void createOutput();
 
     SoundClass *const mixer;
     const std::function<void(const QString &)> warn;
+    const std::optional<QAudioDeviceInfo> device;
     QAudioOutput *audioOutput = nullptr;   // a child, from the first sound on
     QIODevice *outputDevice = nullptr;     // the push device while the output runs
     std::unique_ptr<int16_t[]> mixBuffer;

@@ -21,7 +21,8 @@ class PanelHost {
 public:
     virtual ~PanelHost() = default;
 
-    // A modal critical message with one OK button (or a line on stderr).
+    // A critical message with one OK button (or a line on stderr). Callable
+    // from any thread; the worker never waits for the message box.
     virtual void reportError(const QString &title, const QString &text) = 0;
     virtual void setWindowTitle(const QString &title) = 0;
     // The available area of the screen that holds the main window.
@@ -36,7 +37,10 @@ public:
     // Gives the main window and then the view the fixed size `size` and the
     // view the zoom `zoom`.
     virtual void resizeView(const QSize &size, double zoom) = 0;
-    // A deferred repaint of the whole view; callable from any thread.
+    // A pass has finished drawing: called by the thread that drew (the
+    // worker, or the GUI thread during start-up) while the frame is whole.
+    // The host takes the frame as it is now; the view shows it by a deferred
+    // repaint, never the buffer that a later pass draws into.
     virtual void requestViewUpdate() = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -168,7 +169,10 @@ TEST_F(HostFixture, UpdateRequestFromAnotherThreadRepaintsOnTheGuiThread)
     QCoreApplication::processEvents();
     counter.paints = 0;
 
-    std::thread worker([this] { host.requestViewUpdate(); });
+    std::thread worker([this] {
+        frame.setPixel(3, 4, 0xFF123456);   // the worker draws, then asks
+        host.requestViewUpdate();
+    });
     worker.join();
     EXPECT_EQ(counter.paints, 0);   // deferred: nothing is painted from the worker
     for (int round = 0; round < 100 && counter.paints == 0; ++round)
@@ -194,6 +198,59 @@ TEST_F(HostFixture, UpdateRequestsPaintOnlyAChangedFrame)
     frame.setPixel(3, 4, 0xFF123456);
     EXPECT_GE(paintsAfterRequest(), 1);
     EXPECT_EQ(paintsAfterRequest(), 0);
+}
+
+// The pixel the view shows at a panel pixel, at zoom 1.
+QRgb shownPixel(DrawViewClass *view, QPoint panel)
+{
+    return view->grab().toImage().pixel(QPoint(view->displayOffsetX, view->displayOffsetY) + panel) | 0xFF000000;
+}
+
+TEST_F(HostFixture, ViewShowsOnlyTheFramesHandedOver)
+{
+    DrawViewClass *view = makeView();
+    const QRgb before = frame.pixel(3, 4);
+    EXPECT_EQ(shownPixel(view, {3, 4}), before);
+    frame.setPixel(3, 4, 0xFF123456);   // a task is drawing: the frame is not finished
+    EXPECT_EQ(shownPixel(view, {3, 4}), before);
+    host.requestViewUpdate();           // its pass is done: the frame is handed over
+    EXPECT_EQ(shownPixel(view, {3, 4}), 0xFF123456u);
+    frame.setPixel(3, 4, before);
+    EXPECT_EQ(shownPixel(view, {3, 4}), 0xFF123456u);
+}
+
+// A worker draws whole frames of one colour row by row, handing each over
+// when it is done, for as long as the view paints; every paint shows one of
+// them whole.
+TEST_F(HostFixture, ViewNeverShowsAFrameBeingDrawn)
+{
+    frame = QImage(34, 25, QImage::Format_RGB32);   // the whole display opening
+    frame.fill(0xFF000000);
+    DrawViewClass *view = makeView();
+    constexpr int paintCount = 50;
+    std::atomic<int> paints{0};
+    std::thread worker([&] {
+        for (uint32_t k = 1; paints < paintCount; ++k) {
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    frame.setPixel(x, y, 0xFF000000 | k);
+            host.requestViewUpdate();
+        }
+    });
+    int mixed = 0;
+    for (; paints < paintCount; ++paints) {
+        const QImage shown = view->grab().toImage().copy(view->displayOffsetX, view->displayOffsetY,
+                                                          frame.width(), frame.height());
+        const QRgb first = shown.pixel(0, 0);
+        bool whole = true;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                whole = whole && shown.pixel(x, y) == first;
+        mixed += !whole;
+    }
+    worker.join();
+    EXPECT_EQ(mixed, 0) << "of " << paintCount << " paints";
+    EXPECT_EQ(shownPixel(view, {0, 0}), frame.pixel(0, 0)) << "the last frame";
 }
 
 TEST_F(HostFixture, ResizeWithoutAViewResizesTheWindowOnly)
@@ -228,6 +285,68 @@ TEST_F(HostFixture, ReportErrorShowsACriticalBoxOverTheMainWindow)
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     EXPECT_EQ(parent, &window);
+}
+
+// A box as the user saw it, and where and when it was opened.
+struct ShownBox {
+    QMessageBox::Icon icon;
+    QString text;
+    bool onGuiThread;
+    bool reporterWentOn;   // the reporting thread had returned before the box opened
+};
+
+TEST_F(HostFixture, MessagesFromAnotherThreadWaitForTheGuiThread)
+{
+    ModalScript script;
+    std::atomic<bool> returned{false};
+    std::vector<ShownBox> shown;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        shown.push_back({box->icon(), box->text(), QThread::currentThread() == qApp->thread(), returned});
+        box->button(QMessageBox::Ok)->click();
+    });
+    const QString title = QStringLiteral("VELAPlay Error");
+    std::thread worker([&] {
+        host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));
+        host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));   // still waiting: once
+        host.reportWarning(title, QStringLiteral("Audio output not supported!"));
+        returned = true;
+    });
+    bool offThread = false;
+    processEventsUntil([&] {
+        offThread = closeDialogsOfOtherThreads() || offThread;
+        return returned && shown.size() >= 2;
+    });
+    worker.join();
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+
+    EXPECT_FALSE(offThread) << "a box was opened off the GUI thread";
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(shown[0].text, QStringLiteral("AudioDecoder: Error opening data!"));
+    EXPECT_EQ(shown[1].icon, QMessageBox::Warning);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Audio output not supported!"));
+    for (const ShownBox &box : shown) {
+        EXPECT_TRUE(box.onGuiThread);
+        EXPECT_TRUE(box.reporterWentOn) << "the reporting thread waited for the box";
+    }
+}
+
+TEST_F(HostFixture, AWarningFromTheGuiThreadIsModalAtOnce)
+{
+    ModalScript script;
+    QStringList shown;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        shown << box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        box->button(QMessageBox::Ok)->click();
+    });
+    host.reportWarning(QStringLiteral("VELAPlay Error"), QStringLiteral("Audio output not supported!"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Audio output not supported!")});
+    EXPECT_FALSE(script.timedOut);
 }
 
 } // namespace

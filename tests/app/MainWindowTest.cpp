@@ -1,12 +1,15 @@
 #include "AboutDialogClass.h"
 #include "DrawViewClass.h"
+#include "FrameHandOver.h"
 #include "ModalScript.h"
+#include "ProjectCompiler.h"
 #include "VELAPlayClass.h"
 #include "package/BlockCodec.h"
 #include "runtime/ProjectClass.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -27,6 +30,36 @@ void sendKey(QWidget *target, int key, const QString &text = QString())
 {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
+}
+
+// The package of an end-to-end case (docs/e2e.md): its project compiled, and
+// the files of its members/ folder added as they are.
+QByteArray casePackage(const char *name)
+{
+    const QDir dir(QStringLiteral(VELA_E2E_CASES "/") + QLatin1String(name));
+    QFile json(dir.filePath(QStringLiteral("project.json")));
+    vela::CompiledProject project;
+    QString error;
+    if (!json.open(QIODevice::ReadOnly)
+        || !vela::compileProject(json.readAll(), json.fileName(), dir.path(), &project, &error)) {
+        ADD_FAILURE() << qPrintable(error);
+        return QByteArray();
+    }
+    const QDir members(dir.filePath(QStringLiteral("members")));
+    for (const QString &name : members.entryList(QDir::Files, QDir::Name)) {
+        QFile member(members.filePath(name));
+        EXPECT_TRUE(member.open(QIODevice::ReadOnly));
+        project.members.append({name, member.readAll()});
+    }
+    return vela::packageFile(project, &error);
+}
+
+// The colour at the middle of the frame that the view paints now.
+QRgb shownColour(const VELAPlayClass &window)
+{
+    const DrawViewClass *view = qobject_cast<const DrawViewClass *>(window.centralWidget());
+    const QImage frame = view ? view->frames->latest() : QImage();
+    return frame.isNull() ? 0 : frame.pixel(frame.width() / 2, frame.height() / 2);
 }
 
 TEST(MainWindow, FollowsItsForm)
@@ -146,6 +179,61 @@ TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.driver.get(), nullptr);   // stopped before the window closed
     EXPECT_FALSE(window.project->running());
+}
+
+// The broken_sound case: its first script plays a sound member that does not
+// decode, on the worker; a second script changes the screen from the first
+// (0xFF1A2430) to the second (0xFF49C77F) at its fifth run. The decoder's
+// message is one box on the GUI thread, and the worker goes on meanwhile.
+TEST(MainWindow, AScriptsBrokenSoundIsReportedOnTheGuiThreadWhileThePanelRuns)
+{
+    constexpr QRgb firstScreen = 0xFF1A2430, secondScreen = 0xFF49C77F;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("broken_sound.dat"));
+    QFile package(path);
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(casePackage("broken_sound"));
+    package.close();
+
+    ModalScript script;
+    script.on(isA<AboutDialogClass>(), [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("buttonOK"))->click();
+    });
+    VELAPlayClass window(path);
+    struct ShownBox {
+        QString text;
+        bool onGuiThread;
+        QRgb screenWhenOpened;
+        bool screenChangedWhileOpen;
+    };
+    std::vector<ShownBox> shown;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        const QRgb opened = shownColour(window);
+        const bool changed = processEventsUntil([&] { return shownColour(window) == secondScreen; });
+        shown.push_back({box->text(), QThread::currentThread() == qApp->thread(), opened, changed});
+        box->button(QMessageBox::Ok)->click();
+    });
+    window.start();
+    ASSERT_NE(window.driver.get(), nullptr);
+
+    bool offThread = false;
+    EXPECT_TRUE(processEventsUntil([&] {
+        offThread = closeDialogsOfOtherThreads() || offThread;
+        return shownColour(window) == secondScreen;
+    })) << "the panel stopped";
+    window.close();   // stops the worker; a message it left queued shows now
+    for (int round = 0; round < 20; ++round)
+        QCoreApplication::processEvents();
+
+    EXPECT_FALSE(offThread) << "the box was opened on the worker";
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("AudioDecoder: Error opening data!"));
+    EXPECT_TRUE(shown[0].onGuiThread);
+    EXPECT_EQ(shown[0].screenWhenOpened, firstScreen);
+    EXPECT_TRUE(shown[0].screenChangedWhileOpen) << "the worker waited for the box";
 }
 
 TEST(MainWindow, ClicksOnTheViewReachThePanelAtTheViewsZoom)

@@ -1,16 +1,33 @@
 // Drives dialogs whose constructors run them modally: when a dialog of a
 // watched class is shown, its script runs inside the dialog's own modal loop.
 // A watchdog closes every modal dialog that is still open after a few seconds,
-// so a dialog that fails to close fails the test instead of hanging it.
+// so a dialog that fails to close fails the test instead of hanging it. Also
+// the event-loop helpers of the tests that drive the worker thread.
 #pragma once
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <vector>
+
+// Runs the event loop until `done` holds; the deadline only keeps a broken
+// program from hanging the test.
+template <typename Condition>
+bool processEventsUntil(Condition done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return done();
+}
 
 class ModalScript : public QObject {
 public:
@@ -71,4 +88,22 @@ template <typename T>
 std::function<bool(QObject *)> isA()
 {
     return [](QObject *object) { return qobject_cast<T *>(object) != nullptr; };
+}
+
+// Dialogs that another thread has opened: a fault, since only the GUI thread
+// may touch widgets, and invisible to ModalScript (the application's event
+// filter sees the GUI thread's objects only). Each one open is asked, through
+// its own thread's event loop, to close, so that such a fault fails a test
+// instead of hanging it. Returns whether there was one.
+inline bool closeDialogsOfOtherThreads()
+{
+    bool found = false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        QDialog *dialog = qobject_cast<QDialog *>(widget);
+        if (!dialog || dialog->thread() == qApp->thread() || !dialog->isVisible())
+            continue;
+        found = true;
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    }
+    return found;
 }

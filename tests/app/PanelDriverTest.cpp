@@ -1,10 +1,11 @@
 #include "DrawViewClass.h"
+#include "FrameHandOver.h"
+#include "ModalScript.h"
 #include "PanelDriver.h"
 #include "runtime/HeadlessHost.h"
 #include "runtime/ProjectClass.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QSemaphore>
@@ -16,20 +17,6 @@
 using namespace vela;
 
 namespace {
-
-// Runs the event loop until `done` holds; the deadline only keeps a broken
-// driver from hanging the test.
-template <typename Condition>
-bool processEventsUntil(Condition done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
-    return done();
-}
 
 // A bare task scheduler with one task whose handler can be held inside, and a
 // worker thread that runs its passes.
@@ -111,12 +98,13 @@ struct DemoPanel : ::testing::Test {
     SystemClock clock;
     QImage devicePicture{715, 1042, QImage::Format_ARGB32_Premultiplied};
     ProjectClass project{&host, &clock, devicePicture.size(), demoPackage()};
+    FrameHandOver frames;
     std::unique_ptr<DrawViewClass> view;
 
     DemoPanel()
     {
         project.start();
-        view = std::make_unique<DrawViewClass>(&project.frameImage(), &devicePicture, 2.0, 40, 60);
+        view = std::make_unique<DrawViewClass>(&frames, &devicePicture, 2.0, 40, 60);
         view->resize(devicePicture.size() * 2);
         view->show();
     }

@@ -8,9 +8,12 @@
 #
 # CASE_DIR holds script.txt, expected.txt, one golden PNG per `shot` of the
 # script, and project.json with any files it names, unless PACKAGE is given.
-# A file `trace` in CASE_DIR holds the KINDS of velarun's --trace. Each
-# `audio FILE.wav` capture of the script is measured by wavstat (built beside
-# IMGDIFF) and its lines are appended to the printed ones.
+# A file `trace` in CASE_DIR holds the KINDS of velarun's --trace. The files
+# of CASE_DIR/members/ are added to the built package as they are (members
+# the compiler refuses, such as a sound that does not decode). What velarun
+# prints to stderr (the player's messages) follows the printed lines, each
+# as "stderr: LINE". Each `audio FILE.wav` capture of the script is measured
+# by wavstat (built beside IMGDIFF) and its lines are appended after that.
 # FONTS_DIR is linked as fonts/ beside the project, so projects name the demo's
 # BDF fonts as "fonts/ter-u16n.bdf". Everything the run makes stays in
 # WORK_DIR: the package, actual.txt, the shots, and NAME.diff.png for each
@@ -38,6 +41,14 @@ if [ -z "$package" ]; then
   ln -s "$fonts" "$work/project/fonts"
   package="$work/package.dat"
   "$velapack" build "$work/project/project.json" "$package"
+  if [ -d "$case_dir/members" ]; then
+    "$velapack" unpack "$package" "$work/members" >/dev/null
+    for member in "$case_dir"/members/*; do
+      cp "$member" "$work/members/"
+      basename "$member" >> "$work/members/members.txt"
+    done
+    "$velapack" pack "$work/members" "$package"
+  fi
 fi
 
 cd "$work"
@@ -45,7 +56,8 @@ trace=()
 if [ -f "$case_dir/trace" ]; then
   trace=(--trace "$(tr -d '[:space:]' < "$case_dir/trace")")
 fi
-TZ=UTC "$velarun" "$package" --clock "$clock" "${trace[@]}" --script "$case_dir/script.txt" > actual.txt
+TZ=UTC "$velarun" "$package" --clock "$clock" "${trace[@]}" --script "$case_dir/script.txt" > actual.txt 2> stderr.txt
+sed 's/^/stderr: /' stderr.txt >> actual.txt
 for capture in $(sed -n 's/^audio[[:space:]]\{1,\}\([^[:space:]#]*\.wav\).*/\1/p' "$case_dir/script.txt"); do
   "$(dirname "$imgdiff")/wavstat" "$capture" >> actual.txt
 done
