@@ -385,9 +385,9 @@ void ScriptEngine::performMemory(Run &run)
         const uint8_t selector = uint8_t(command.immediateA());
         const uint32_t level = operandB(run) & 0xFF;
         if (selector == 1)
-            systemBlock.setU32(SystemAddress::settingsCopy56, level);
+            systemBlock.setU32(SystemAddress::level1, level);
         else if (selector == 2)
-            systemBlock.setU32(SystemAddress::settingsCopy64, level);
+            systemBlock.setU32(SystemAddress::standbyLevel, level);
         return;
     }
     case ScriptOpcode::floatToInt:

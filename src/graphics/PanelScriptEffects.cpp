@@ -33,7 +33,7 @@ void PanelScriptEffects::stopAllSounds()
 
 int32_t PanelScriptEffects::selectBackground(uint8_t number)
 {
-    context.settings.setU32(SettingsOffset::backgroundNumber, number);
+    context.settings.setBackgroundNumber(number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
     if (renderer.popupShown())
         return 0;

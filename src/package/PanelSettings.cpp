@@ -1,6 +1,5 @@
 #include "package/PanelSettings.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -37,19 +36,6 @@ bool PanelSettings::load(const uint8_t *member, size_t size)
     return true;
 }
 
-uint32_t PanelSettings::u32(size_t offset) const
-{
-    if (offset > bytes.size() - 4)
-        return 0;
-    return qFromLittleEndian<uint32_t>(bytes.data() + offset);
-}
-
-void PanelSettings::setU32(size_t offset, uint32_t value)
-{
-    if (offset <= bytes.size() - 4)
-        qToLittleEndian(value, bytes.data() + offset);
-}
-
 uint32_t PanelSettings::accessCode(int level) const
 {
     return level >= 1 && level <= accessLevels ? accessCodes(unsigned(level - 1)) : 0;
@@ -58,7 +44,7 @@ uint32_t PanelSettings::accessCode(int level) const
 void PanelSettings::setAccessCode(int level, uint32_t code)
 {
     if (level >= 1 && level <= accessLevels)
-        setU32(SettingsOffset::accessCodes + 4 * size_t(level - 1), code);
+        setAccessCodes(unsigned(level - 1), code);
 }
 
 QString PanelSettings::projectName() const

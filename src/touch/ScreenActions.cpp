@@ -447,7 +447,7 @@ void ScreenActions::copyBytes(uint32_t from, uint32_t to, uint64_t length)
 void ScreenActions::applyBackground()
 {
     const uint32_t number = context.systemBlock.u32(SystemAddress::selectedBackground);
-    context.settings.setU32(SettingsOffset::backgroundNumber, number);
+    context.settings.setBackgroundNumber(number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
     renderer.drawLayer(uint32_t(context.currentLayer), DrawMode::full);
 }

@@ -36,8 +36,9 @@ TEST(PanelSettings, OnlyExactly5120BytesLoad)
     EXPECT_FALSE(settings.load(nullptr, 5120));
     std::vector<uint8_t> bytes(5120, 1);
     EXPECT_TRUE(settings.load(bytes.data(), bytes.size()));
-    EXPECT_EQ(settings.u32(SettingsOffset::startScreen), 0x01010101u);
-    EXPECT_EQ(settings.u32(5120), 0u) << "the 4 bytes after the member are never filled";
+    EXPECT_EQ(settings.startScreen(), 0x01010101u);
+    for (size_t k = settingsMemberSize; k < settingsBlockSize; ++k)
+        EXPECT_EQ(settings.bytes[k], 0) << "the 4 bytes after the member are never filled";
 }
 
 TEST(PanelSettings, ModelTable)

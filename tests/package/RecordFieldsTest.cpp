@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -34,6 +35,21 @@ struct AccessorCase {
 #define LON_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LonDatapoint, name, Name, Type)
 #define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
 #define BACNET_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(BacnetDatapoint, name, Name, Type)
+
+// The settings block owns its bytes: a case sets a field of a fresh block and
+// reads one loaded from the test's bytes.
+#define SETTINGS_CASE(name, Name, offset, Type, count, kind) \
+    {#name, \
+     [](uint8_t *b, unsigned k, uint32_t v) { \
+         PanelSettings s; \
+         s.set##Name(k, Type(v)); \
+         std::copy_n(s.data(), settingsMemberSize, b); \
+     }, \
+     [](const uint8_t *b, unsigned k) { \
+         PanelSettings s; \
+         s.load(b, settingsMemberSize); \
+         return uint32_t(s.name(k)); \
+     }},
 
 // Every value of every number field: the setter writes exactly the bytes the
 // table gives (little-endian, cut to the width) and the getter reads them
@@ -63,6 +79,11 @@ void checkAccessors(const FieldTable &table, const std::vector<AccessorCase> &ca
             EXPECT_EQ(c.get(bytes.data(), k), expected) << c.name << "[" << k << "]";
         }
     }
+}
+
+TEST(RecordFields, SettingsAccessorsFollowTheTable)
+{
+    checkAccessors(settingsFields, {VELA_SETTINGS_FIELDS(SETTINGS_CASE, VELA_NO_TEXT)});
 }
 
 TEST(RecordFields, LayerAccessorsFollowTheTable)
@@ -168,6 +189,15 @@ TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)
     EXPECT_EQ(settings.ipAddress(), word(28));
     EXPECT_EQ(settings.serverAddress(), word(40));
     EXPECT_EQ(settings.standbyTimeout(), word(68));
+    // The words start-up copies into the system block.
+    EXPECT_EQ(settings.level1(), word(56));
+    EXPECT_EQ(settings.runState(), word(60));
+    EXPECT_EQ(settings.standbyLevel(), word(64));
+    EXPECT_EQ(settings.statusSetting(), word(88));
+    EXPECT_EQ(settings.lonSetting1(), word(516));
+    EXPECT_EQ(settings.lonSetting2(), word(520));
+    EXPECT_EQ(settings.modbusTSetting(), settings.bytes[2568]);
+    EXPECT_EQ(settings.modbusRSetting(), settings.bytes[2696]);
     EXPECT_EQ(settings.accessCodes(0), word(108));
     EXPECT_EQ(settings.accessCodes(7), word(136));
     EXPECT_EQ(settings.accessCodes(7), settings.accessCode(8));
