@@ -10,7 +10,6 @@
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace vela {
@@ -68,8 +67,8 @@ bool RecordMutator::load(const QByteArray &bytes)
     ProjectArchive parsed;
     if (parsed.parse(bytes) != PackageStatus::Loaded)
         return false;
-    header = {qFromLittleEndian<uint32_t>(bytes.constData() + 4), qFromLittleEndian<uint32_t>(bytes.constData() + 8),
-              qFromLittleEndian<uint32_t>(bytes.constData() + 12), qFromLittleEndian<uint32_t>(bytes.constData() + 16)};
+    uint32_t memberCount = 0;
+    readArchiveHeader(bytes, &header, &memberCount);
     members.clear();
     tables.clear();
     for (int k = 0; k < parsed.memberNames.size(); ++k)

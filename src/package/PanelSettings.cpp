@@ -36,6 +36,16 @@ bool PanelSettings::load(const uint8_t *member, size_t size)
     return true;
 }
 
+std::optional<ArchiveHeader> archiveHeaderFor(const QByteArray &member)
+{
+    constexpr size_t copiedEnd = SettingsOffset::reserved + settingsFields.find("reserved")->size();
+    if (size_t(member.size()) < copiedEnd)
+        return std::nullopt;
+    PanelSettings settings;
+    std::copy_n(member.constData(), std::min(size_t(member.size()), settingsMemberSize), settings.bytes.begin());
+    return ArchiveHeader{settings.panelWidth(), settings.panelHeight(), settings.modelCode(), settings.reserved()};
+}
+
 uint32_t PanelSettings::accessCode(int level) const
 {
     return level >= 1 && level <= accessLevels ? accessCodes(unsigned(level - 1)) : 0;

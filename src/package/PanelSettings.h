@@ -23,9 +23,10 @@
 //   lonSetting1, lonSetting2        copied with the LON figures
 //   modbusTSetting, modbusRSetting  bytes copied with the Modbus TR/TC and
 //                 RR/RC counts
-// Offset 16 is repeated in the archive header and not read.
+// reserved (offset 16) is repeated in the archive header and not read.
 #pragma once
 
+#include "package/ProjectArchive.h"
 #include "package/RecordFields.h"
 
 #include <QByteArray>
@@ -34,6 +35,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Settings block: name, Name, offset, type, count, kind (see RecordFields.h).
 #define VELA_SETTINGS_FIELDS(F, T) \
@@ -41,6 +43,7 @@
     F(panelWidth,         PanelWidth,         4,    uint32_t, 1, Coordinate) \
     F(panelHeight,        PanelHeight,        8,    uint32_t, 1, Coordinate) \
     F(modelCode,          ModelCode,          12,   uint32_t, 1, Number) \
+    F(reserved,           Reserved,           16,   uint32_t, 1, Number) \
     F(panelFlags,         PanelFlags,         20,   uint32_t, 1, Number) \
     F(protocolFlags,      ProtocolFlags,      24,   uint32_t, 1, Number) \
     F(ipAddress,          IpAddress,          28,   uint32_t, 1, IpAddress) \
@@ -121,6 +124,11 @@ public:
 
     std::array<uint8_t, settingsBlockSize> bytes{};
 };
+
+// The archive header words a packer copies from a settings member: its
+// panelWidth, panelHeight, modelCode and reserved. None when the member is
+// too short to hold them (a packer then writes zeros).
+std::optional<ArchiveHeader> archiveHeaderFor(const QByteArray &member);
 
 // The device model a settings block asks for, and what follows from it.
 struct DeviceModel {

@@ -119,6 +119,18 @@ void writeField(uint8_t *record, size_t offset, unsigned count, unsigned k, Type
         bytes[b] = uint8_t(Unsigned(value) >> (8 * b));
 }
 
+// A record in place in its table: Byte is uint8_t for a record that may be
+// written, const uint8_t for a read-only one (whose setters do not compile).
+template <typename Byte>
+class BasicRecord {
+public:
+    explicit BasicRecord(Byte *bytes) : bytes(bytes) {}
+    Byte *data() const { return bytes; }
+
+private:
+    Byte *bytes;
+};
+
 } // namespace vela
 
 // Row macros for the tables. Number fields get `name(k = 0)` and

@@ -3,6 +3,8 @@
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
+#include "package/PreloadList.h"
+#include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
@@ -145,6 +147,8 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
         {"LON datapoint", &lonDatapointFields, {}},
         {"Modbus datapoint", &modbusDatapointFields, {}},
         {"BACnet datapoint", &bacnetDatapointFields, {}},
+        {"archive header", &archiveHeaderFields, {}},
+        {"preload header", &preloadHeaderFields, {}},
     };
     for (const Table &t : tables) {
         std::set<std::string> names;

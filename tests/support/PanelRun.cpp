@@ -1,13 +1,12 @@
 #include "PanelRun.h"
 
 #include "package/BlockCodec.h"
+#include "package/PreloadList.h"
 #include "runtime/TaskScheduler.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 #include <algorithm>
-#include <vector>
 
 // Resources in a static library are registered by hand, outside any namespace.
 static void registerResources()
@@ -49,12 +48,7 @@ QByteArray settingsMember(uint32_t model, uint32_t panelFlags, int size)
 
 QByteArray preloadMember(const QList<QByteArray> &fonts, const QList<QByteArray> &pictures)
 {
-    QByteArray bytes(12, '\0');
-    qToLittleEndian<uint32_t>(uint32_t(fonts.size()), bytes.data());
-    qToLittleEndian<uint32_t>(uint32_t(pictures.size()), bytes.data() + 4);
-    for (const QByteArray &name : fonts + pictures)
-        bytes += name + '\0';
-    return bytes;
+    return writePreloadList({fonts, pictures, {}});
 }
 
 QByteArray pngMember(int width, int height)
