@@ -2,6 +2,7 @@
 
 #include "data/Conditions.h"
 #include "data/SystemBlock.h"
+#include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
@@ -30,6 +31,7 @@ const std::vector<RecordMember> &recordMembers()
             {"objects.dat", true, &objectFields},
             {"script.dat", true, &scriptFields},
             {"events.dat", true, &eventFields},
+            {"alarming.dat", true, &alarmFields},
         };
         for (const DatapointMember &datapoints : datapointMembers)
             list.push_back({datapoints.memberName, true, datapoints.fields});

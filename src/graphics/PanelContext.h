@@ -18,6 +18,7 @@
 #include "graphics/PanelFont.h"
 #include "graphics/PanelPicture.h"
 #include "graphics/RedrawQueue.h"
+#include "package/AlarmRecords.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
@@ -36,10 +37,6 @@ struct AlarmBarState {
     uint32_t alarm = 0;       // the alarm its information button opens
     uint32_t infoLayer = 0;   // the alarm information screen
 };
-
-// alarming.dat: one record per alarm definition.
-constexpr size_t alarmRecordSize = 3072;
-constexpr size_t alarmOptionsOffset = 32;   // bit 0: the information screen gets dialog option 2
 
 struct PanelContext {
     // `archive` (the member table, for pictures loaded while drawing) and

@@ -184,13 +184,11 @@ void TouchTask::openAlarmInfo()
     if (!layer)
         return;
     // An alarm past the table reads as a record without options.
-    uint8_t options = 0;
-    if (bar.alarm < uint32_t(context.alarmCount)
-        && (size_t(bar.alarm) + 1) * alarmRecordSize <= size_t(context.alarmTable.size()))
-        options = uint8_t(context.alarmTable[int(bar.alarm * alarmRecordSize + alarmOptionsOffset)]);
+    const std::optional<ConstAlarmRecord> alarm = alarmAt(context.alarmTable, bar.alarm);
+    const bool acknowledge = alarm && (alarm->groupOptions() & AlarmGroupOption::infoAcknowledge);
     layer->setDialogFlags(alarmInfoDialogFlags);
     layer->setDialogAddress(SystemAddress::entryText);
-    layer->setDialogOptions((options & 1u) ? alarmInfoOptionAcknowledge : 0);
+    layer->setDialogOptions(acknowledge ? alarmInfoOptionAcknowledge : 0);
     layer->setDialogIndex(bar.alarm);
     layer->setAccessLevel(0);
     renderer.drawLayer(bar.infoLayer, DrawMode::full);

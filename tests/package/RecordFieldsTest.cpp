@@ -1,5 +1,6 @@
 // The field tables against the accessors they generate, and the script
 // header and settings accessors at the offsets the formats fix.
+#include "package/AlarmRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
@@ -37,6 +38,7 @@ struct AccessorCase {
 #define LON_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LonDatapoint, name, Name, Type)
 #define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
 #define BACNET_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(BacnetDatapoint, name, Name, Type)
+#define ALARM_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(AlarmRecord, name, Name, Type)
 
 // The settings block owns its bytes: a case sets a field of a fresh block and
 // reads one loaded from the test's bytes.
@@ -108,6 +110,11 @@ TEST(RecordFields, ScriptCommandAccessorsFollowTheTable)
     checkAccessors(scriptCommandFields, {VELA_SCRIPT_COMMAND_FIELDS(COMMAND_CASE, VELA_NO_TEXT)});
 }
 
+TEST(RecordFields, AlarmAccessorsFollowTheTable)
+{
+    checkAccessors(alarmFields, {VELA_ALARM_FIELDS(ALARM_CASE, VELA_NO_TEXT)});
+}
+
 TEST(RecordFields, DatapointAccessorsFollowTheTables)
 {
     checkAccessors(rawDatapointFields, {VELA_RAW_DATAPOINT_FIELDS(RAW_CASE, VELA_NO_TEXT)});
@@ -142,6 +149,7 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
           {"step", "holdCount"}, {"step", "holdDelay"}, {"textOffset", "sound"}}},
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
         {"event", &eventFields, {}},
+        {"alarm", &alarmFields, {}},
         {"script command", &scriptCommandFields, {{"addressC", "jumpDistance"}, {"kindC", "elseDistance"}}},
         {"raw datapoint", &rawDatapointFields, {}},
         {"LON datapoint", &lonDatapointFields, {}},
@@ -182,6 +190,30 @@ TEST(RecordFields, ScriptHeaderFieldsSitAtTheirOffsets)
     EXPECT_EQ(script.trigger().valueAddress(), 0x4B4A4948u);
     EXPECT_EQ(script.trigger().valueType(), 32 + 64);
     EXPECT_EQ(scriptFields.find("scriptName")->size(), 32u);
+}
+
+TEST(RecordFields, AlarmFieldsSitAtTheirOffsets)
+{
+    std::vector<uint8_t> bytes(alarmRecordSize);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = uint8_t(k);
+    const ConstAlarmRecord alarm(bytes.data());
+    auto word = [&](size_t offset) { return qFromLittleEndian<uint32_t>(bytes.data() + offset); };
+    EXPECT_EQ(alarm.groupOptions(), word(32));
+    EXPECT_EQ(alarm.barAtTop(), 36);
+    EXPECT_EQ(alarm.acknowledgeLevel(), 37);
+    EXPECT_EQ(alarm.infoLayer(), 0x2726);
+    EXPECT_EQ(alarm.conditionCount(), word(40));
+    EXPECT_EQ(alarm.alarmOptions(15), word(2664));
+    EXPECT_EQ(alarm.priority(15), bytes[2683]);
+    EXPECT_EQ(alarm.outputAddress(0), word(2748));
+    EXPECT_EQ(alarm.lastAlarmId(15), word(2904));
+    EXPECT_EQ(alarm.activeBits(), word(2908));
+    EXPECT_EQ(alarm.previousActiveBits(), word(2912));
+    EXPECT_EQ(alarm.reportPeriods(2), word(2924));
+    EXPECT_EQ(alarm.lastReportTimes(2), word(2936));
+    EXPECT_EQ(alarm.enableBits(), word(2940));
+    EXPECT_EQ(alarmFields.find("groupName")->size(), 32u);
 }
 
 TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)

@@ -514,7 +514,7 @@ TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
         screens.layer(0, 0);
         Screens::set<uint8_t>(screens.layers, 1, LayerOffset::accessLevel, 3);
         QByteArray alarms(2 * int(alarmRecordSize), '\0');
-        alarms[int(alarmRecordSize + alarmOptionsOffset)] = 1;
+        alarms[int(alarmRecordSize) + 32] = 1;   // the second alarm's options
         start(screens, 0x80, {{"alarming.dat", BlockCodec::packBlock(alarms)}});
         ASSERT_EQ(context().alarmCount, 2);
         context().alarmBar = {1, 0, c.alarm, 1};
