@@ -13,8 +13,7 @@
 //   accessCodes: access code of level k + 1, 0 = not protected
 //   projectName: UTF-8, zero-ended or 48 bytes long
 // Words the start-up copies into the system block word of the same name
-// (SystemBlock.h), for the project to read; the player itself reads only
-// the copies of the two levels:
+// (SystemBlock.h) for the project to read:
 //   runState      the system block shows 255 there until start-up ends
 //   level1        the first level word; scripts set the copy (setLevel 1)
 //   standbyLevel  the second level word; scripts set the copy (setLevel 2),
