@@ -2,6 +2,7 @@
 
 #include "data/Conditions.h"
 #include "data/SystemBlock.h"
+#include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
@@ -10,7 +11,6 @@
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
-#include <QtEndian>
 #include <algorithm>
 
 namespace vela {
@@ -31,6 +31,7 @@ const std::vector<RecordMember> &recordMembers()
             {"objects.dat", true, &objectFields},
             {"script.dat", true, &scriptFields},
             {"events.dat", true, &eventFields},
+            {"alarming.dat", true, &alarmFields},
         };
         for (const DatapointMember &datapoints : datapointMembers)
             list.push_back({datapoints.memberName, true, datapoints.fields});
@@ -68,8 +69,8 @@ bool RecordMutator::load(const QByteArray &bytes)
     ProjectArchive parsed;
     if (parsed.parse(bytes) != PackageStatus::Loaded)
         return false;
-    header = {qFromLittleEndian<uint32_t>(bytes.constData() + 4), qFromLittleEndian<uint32_t>(bytes.constData() + 8),
-              qFromLittleEndian<uint32_t>(bytes.constData() + 12), qFromLittleEndian<uint32_t>(bytes.constData() + 16)};
+    uint32_t memberCount = 0;
+    readArchiveHeader(bytes, &header, &memberCount);
     members.clear();
     tables.clear();
     for (int k = 0; k < parsed.memberNames.size(); ++k)

@@ -7,35 +7,19 @@ namespace {
 
 enum class Arithmetic { unsignedInt, signedInt, floating };
 
-// Conditions read types 1..11 and 32; any other type is the value 0.
+// Conditions read the operand types of the value-type table; any other type
+// is the value 0.
 uint32_t readOperand(const SystemBlock &block, uint32_t address, uint8_t type, uint8_t bit)
 {
-    const bool readable = (type >= ValueType::singleBit && type <= ValueType::hex32)
-        || type == ValueType::signed8Alt;
-    return readable ? uint32_t(block.readValue(address, type, bit)) : 0;
+    return valueTypeInfo(type).isOperand ? uint32_t(block.readValue(address, type, bit)) : 0;
 }
 
-// The constant as a value of the left operand's type.
+// The constant as a value of the left operand's type (kept whole for a type
+// that is no operand).
 uint32_t cutToType(uint32_t constant, uint8_t type)
 {
-    switch (type) {
-    case ValueType::unsigned8: case ValueType::hex8:
-        return uint8_t(constant);
-    case ValueType::signed8: case ValueType::signed8Alt:
-        return uint32_t(int32_t(int8_t(constant)));
-    case ValueType::unsigned16: case ValueType::hex16:
-        return uint16_t(constant);
-    case ValueType::signed16:
-        return uint32_t(int32_t(int16_t(constant)));
-    default:
-        return constant;
-    }
-}
-
-bool isSignedType(uint8_t type)
-{
-    return type == ValueType::signed8 || type == ValueType::signed16
-        || type == ValueType::signed32 || type == ValueType::signed8Alt;
+    const ValueTypeInfo info = valueTypeInfo(type);
+    return info.isOperand ? extendValue(constant, info) : constant;
 }
 
 // A float operand is taken as its bit pattern; an integer beside a float
@@ -81,7 +65,7 @@ bool compareOperands(ConstObjectRecord c, const SystemBlock &block)
     const bool rightFloat = constant ? leftFloat : c.valueType2() == ValueType::float32;
     if (leftFloat || rightFloat)
         return ordered(op, asFloat(left, leftFloat), asFloat(right, rightFloat));
-    if (isSignedType(leftType))
+    if (valueTypeInfo(leftType).isSigned)
         return ordered(op, int32_t(left), int32_t(right));
     return ordered(op, left, right);
 }

@@ -92,16 +92,16 @@ void Datapoints::loadDatapoints(const ProjectArchive &archive)
 void Datapoints::writeFigures()
 {
     block.setU32(SystemAddress::lonDatapointCount, lonCount());
-    block.setU32(SystemAddress::settingsCopy516, settings.u32(516));
-    block.setU32(SystemAddress::settingsCopy520, settings.u32(520));
+    block.setU32(SystemAddress::lonSetting1, settings.lonSetting1());
+    block.setU32(SystemAddress::lonSetting2, settings.lonSetting2());
     const char *transceiver = (protocolFlags & ProtocolFlag::lonFt) ? "FTT-10A" : "ETHERNET PHY";
     block.setText(SystemAddress::transceiverName, transceiver, 12);
     block.setU32(SystemAddress::modbusTrCount, modbusTrCount());
     block.setU32(SystemAddress::modbusTcCount, modbusTcCount());
     block.setU32(SystemAddress::modbusRrCount, modbusRrCount());
     block.setU32(SystemAddress::modbusRcCount, modbusRcCount());
-    block.setU8(SystemAddress::settingsCopy2568, settings.u8(2568));
-    block.setU8(SystemAddress::settingsCopy2696, settings.u8(2696));
+    block.setU8(SystemAddress::modbusTSetting, settings.modbusTSetting());
+    block.setU8(SystemAddress::modbusRSetting, settings.modbusRSetting());
 }
 
 void Datapoints::copyValue(uint32_t address, const uint8_t *value, uint32_t length)

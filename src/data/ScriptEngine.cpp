@@ -130,12 +130,13 @@ constexpr uint32_t indirectOutOfRange = 2;        // what an operand through a t
 // The value types an operand reads and writes in the system block.
 bool isBlockType(uint16_t type)
 {
-    return type >= ValueType::singleBit && type <= ValueType::hex32;
+    return valueTypeInfo(type).isScriptOperand;
 }
 
 bool isByteKind(uint16_t type)
 {
-    return type == ValueType::unsigned8 || type == ValueType::signed8 || type == ValueType::hex8;
+    const ValueTypeInfo info = valueTypeInfo(type);
+    return info.isScriptOperand && info.width == 1;
 }
 
 } // namespace
@@ -252,23 +253,19 @@ bool ScriptEngine::periodDue(const ScriptRecord &script)
     return true;
 }
 
-// The value a value-change trigger watches: a bit, a byte or 16-bit word
-// (sign-extended), or a 32-bit word.
+// The value a value-change trigger watches: a bit, the byte or 16-bit word
+// of an operand type (sign-extended), or a 32-bit word.
 uint32_t ScriptEngine::triggerValue(const ScriptRecord &script) const
 {
     const ObjectRecord trigger = script.trigger();
+    const ValueTypeInfo info = valueTypeInfo(trigger.valueType());
     int type = ValueType::signed32;
-    switch (trigger.valueType()) {
-    case ValueType::singleBit: type = ValueType::singleBit; break;
-    case ValueType::unsigned8:
-    case ValueType::signed8:
-    case ValueType::hex8:
-    case ValueType::signed8Alt: type = ValueType::signed8; break;
-    case ValueType::unsigned16:
-    case ValueType::signed16:
-    case ValueType::hex16: type = ValueType::signed16; break;
-    default: break;
-    }
+    if (trigger.valueType() == ValueType::singleBit)
+        type = ValueType::singleBit;
+    else if (info.isOperand && info.width == 1)
+        type = ValueType::signed8;
+    else if (info.isOperand && info.width == 2)
+        type = ValueType::signed16;
     return uint32_t(systemBlock.readValue(trigger.valueAddress(), type, trigger.bitNumber()));
 }
 
@@ -385,9 +382,9 @@ void ScriptEngine::performMemory(Run &run)
         const uint8_t selector = uint8_t(command.immediateA());
         const uint32_t level = operandB(run) & 0xFF;
         if (selector == 1)
-            systemBlock.setU32(SystemAddress::settingsCopy56, level);
+            systemBlock.setU32(SystemAddress::level1, level);
         else if (selector == 2)
-            systemBlock.setU32(SystemAddress::settingsCopy64, level);
+            systemBlock.setU32(SystemAddress::standbyLevel, level);
         return;
     }
     case ScriptOpcode::floatToInt:

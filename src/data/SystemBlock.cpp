@@ -5,7 +5,7 @@
 namespace vela {
 SystemBlock::SystemBlock() : bytes_(new uint8_t[size]())
 {
-    bytes_[SystemAddress::settingsCopy60] = 255;
+    bytes_[SystemAddress::runState] = 255;
 }
 
 int32_t SystemBlock::readValue(uint32_t address, int type, uint32_t bit) const

@@ -18,6 +18,8 @@
 
 namespace vela {
 
+// The settings words that start-up copies have the names of their settings
+// fields (PanelSettings.h).
 namespace SystemAddress {
 constexpr uint32_t variableAreaEnd = 64000;   // the project's values lie below
 constexpr uint32_t clockYear = 64000;
@@ -29,25 +31,25 @@ constexpr uint32_t clockSecond = 64020;
 constexpr uint32_t clockWeekday = 64024;      // 0 = Sunday
 constexpr uint32_t currentScreen = 64028;
 constexpr uint32_t selectedBackground = 64032;
-constexpr uint32_t settingsCopy60 = 64036;    // 255 until the end of start-up
-constexpr uint32_t settingsCopy56 = 64040;
-constexpr uint32_t settingsCopy64 = 64044;
+constexpr uint32_t runState = 64036;          // 255 until the end of start-up
+constexpr uint32_t level1 = 64040;
+constexpr uint32_t standbyLevel = 64044;      // the standby switch waits while above 1
 constexpr uint32_t hourCounter = 64048;
 constexpr uint32_t utilisationTenths = 64052;
 constexpr uint32_t temperature = 64056;        // [degrees Celsius]
 constexpr uint32_t statusFlags = 64092;
-constexpr uint32_t settingsCopy88 = 64096;
+constexpr uint32_t statusSetting = 64096;
 constexpr uint32_t storageFigures = 64200;     // twelve words
 constexpr uint32_t lonDatapointCount = 64400;
-constexpr uint32_t settingsCopy516 = 64436;
-constexpr uint32_t settingsCopy520 = 64440;
+constexpr uint32_t lonSetting1 = 64436;
+constexpr uint32_t lonSetting2 = 64440;
 constexpr uint32_t transceiverName = 64444;    // 13 bytes, NUL-terminated
 constexpr uint32_t modbusTrCount = 64800;
 constexpr uint32_t modbusTcCount = 64804;
-constexpr uint32_t settingsCopy2568 = 64812;
+constexpr uint32_t modbusTSetting = 64812;    // a byte
 constexpr uint32_t modbusRrCount = 64840;
 constexpr uint32_t modbusRcCount = 64844;
-constexpr uint32_t settingsCopy2696 = 64852;
+constexpr uint32_t modbusRSetting = 64852;    // a byte
 constexpr uint32_t samplingPeriod = 65100;     // + 4 * i [s]
 constexpr uint32_t keyboardState = 65500;
 constexpr uint32_t clockDrawnMinute = 65504;
@@ -94,7 +96,7 @@ class SystemBlock {
 public:
     static constexpr uint32_t size = 0x20000;
 
-    // All zero except settingsCopy60, which is 255 until start-up replaces it.
+    // All zero except runState, which is 255 until start-up replaces it.
     SystemBlock();
 
     uint8_t *data() { return bytes_.get(); }

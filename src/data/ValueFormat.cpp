@@ -326,12 +326,14 @@ std::string formatSystemText(uint32_t code, const FormatContext &context)
     case 17: return writeLayout("hh:mm", panelClock(block));
     case 18: return writeLayout("hh:mm:ss", panelClock(block));
     case 19: return (block.u32(SystemAddress::statusFlags) & StatusFlag::lowStatus) ? "LOW" : " OK";
-    case 20: case 21: case 22: case 23:
-        return ipAddress(settings.u32(SettingsOffset::ipAddress + 4 * (code - 20)));
+    case 20: return ipAddress(settings.ipAddress());
+    case 21: return ipAddress(settings.subnetMask());
+    case 22: return ipAddress(settings.gatewayAddress());
+    case 23: return ipAddress(settings.serverAddress());
     case 24: return "00055110A123";
     case 26: return projectName(settings);
     case 28: case 29: case 30: case 31:
-        return ipAddress(settings.u32(SettingsOffset::auxAddresses + 4 * (code - 28)));
+        return ipAddress(settings.auxAddresses(code - 28));
     case 32: return "00055110A124";
     default: return {};
     }

@@ -16,17 +16,12 @@ struct Number {
 
 NumberKind kindOf(int type)
 {
-    using namespace ValueType;
-    switch (type) {
-    case singleBit: case unsigned8: case hex8: case unsigned16: case hex16: case unsigned32: case hex32:
-        return NumberKind::unsignedInt;
-    case signed8: case signed8Alt: case signed16: case signed32:
-        return NumberKind::signedInt;
-    case float32:
-        return NumberKind::floating;
-    default:
+    const ValueTypeInfo info = valueTypeInfo(type);
+    if (!info.isOperand)
         return NumberKind::none;
-    }
+    if (type == ValueType::float32)
+        return NumberKind::floating;
+    return info.isSigned ? NumberKind::signedInt : NumberKind::unsignedInt;
 }
 
 // A variable; types without a number read as an unsigned 0.

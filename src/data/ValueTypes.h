@@ -1,6 +1,7 @@
 // Value type codes: how a value reference's bytes in the system block are
 // read. One table for the typed reads and writes of the system block, value
-// formatting, conditions and the tools.
+// formatting, conditions, value operations, scripts, level bars, sliders and
+// the tools; where these read a code differently, the difference is a column.
 #pragma once
 
 #include <cstdint>
@@ -33,38 +34,49 @@ constexpr int unsigned8Alt = 34;   // an unsigned byte, shown unscaled
 constexpr int maskedNumber = 36;   // a 32-bit word shown masked
 } // namespace ValueType
 
-// How the number of a type code is stored.
+// How the number of a type code is stored, and which units read it.
 struct ValueTypeInfo {
     uint8_t width = 0;         // bytes of the number: 1, 2 or 4; 0 when the code has no number
     bool isSigned = false;     // sign-extended when read
     bool typedAccess = false;  // read and written by SystemBlock::readValue and writeValue
     bool isScaled = false;     // value displays apply scale, divisor, offset and decimals
+    // An operand of conditions, value operations and value-change triggers,
+    // read by its width (a bit as a bit). Conditions and value operations
+    // take any other code as 0, a trigger as a 32-bit word.
+    bool isOperand = false;
+    // An operand kind of script commands, read and written by its width;
+    // other kinds read as 0 and store nothing.
+    bool isScriptOperand = false;
+    // Bytes that a level bar reads (unaligned) and a slider writes: a bit
+    // and the byte codes 1, the 16-bit codes 2, every other code 4.
+    uint8_t levelWidth = 4;
 };
 
-// The row of `type`; codes without one (0, bit, runs, texts, unknown codes)
-// give width 0.
+// The row of `type`; codes without one (0, runs, texts, unknown codes) give
+// width 0, are nobody's operand and have level width 4.
 constexpr ValueTypeInfo valueTypeInfo(int type)
 {
     using namespace ValueType;
-    //                                         width signed typed scaled
+    //                                      width signed typed scaled operand script level
     switch (type) {
-    case unsigned8:    return ValueTypeInfo{1, false, true, true};
-    case signed8:      return ValueTypeInfo{1, true, true, true};
-    case unsigned16:   return ValueTypeInfo{2, false, true, true};
-    case signed16:     return ValueTypeInfo{2, true, true, true};
-    case unsigned32:   return ValueTypeInfo{4, false, true, true};
-    case signed32:     return ValueTypeInfo{4, true, true, true};
-    case float32:      return ValueTypeInfo{4, false, true, false};
-    case hex8:         return ValueTypeInfo{1, false, true, false};
-    case hex16:        return ValueTypeInfo{2, false, true, false};
-    case hex32:        return ValueTypeInfo{4, false, true, false};
-    case bcdTime:      return ValueTypeInfo{2, false, false, false};
-    case bcdDateDmy:   return ValueTypeInfo{4, false, false, false};
-    case bcdDateYmd:   return ValueTypeInfo{4, false, false, false};
-    case bcdDateMdy:   return ValueTypeInfo{4, false, false, false};
-    case signed8Alt:   return ValueTypeInfo{1, true, true, true};
-    case unsigned8Alt: return ValueTypeInfo{1, false, true, false};
-    case maskedNumber: return ValueTypeInfo{4, false, false, false};
+    case singleBit:    return ValueTypeInfo{0, false, false, false, true,  true,  1};
+    case unsigned8:    return ValueTypeInfo{1, false, true,  true,  true,  true,  1};
+    case signed8:      return ValueTypeInfo{1, true,  true,  true,  true,  true,  1};
+    case unsigned16:   return ValueTypeInfo{2, false, true,  true,  true,  true,  2};
+    case signed16:     return ValueTypeInfo{2, true,  true,  true,  true,  true,  2};
+    case unsigned32:   return ValueTypeInfo{4, false, true,  true,  true,  true,  4};
+    case signed32:     return ValueTypeInfo{4, true,  true,  true,  true,  true,  4};
+    case float32:      return ValueTypeInfo{4, false, true,  false, true,  true,  4};
+    case hex8:         return ValueTypeInfo{1, false, true,  false, true,  true,  1};
+    case hex16:        return ValueTypeInfo{2, false, true,  false, true,  true,  2};
+    case hex32:        return ValueTypeInfo{4, false, true,  false, true,  true,  4};
+    case bcdTime:      return ValueTypeInfo{2, false, false, false, false, false, 4};
+    case bcdDateDmy:   return ValueTypeInfo{4, false, false, false, false, false, 4};
+    case bcdDateYmd:   return ValueTypeInfo{4, false, false, false, false, false, 4};
+    case bcdDateMdy:   return ValueTypeInfo{4, false, false, false, false, false, 4};
+    case signed8Alt:   return ValueTypeInfo{1, true,  true,  true,  true,  false, 4};
+    case unsigned8Alt: return ValueTypeInfo{1, false, true,  false, false, false, 4};
+    case maskedNumber: return ValueTypeInfo{4, false, false, false, false, false, 4};
     default:           return ValueTypeInfo{};
     }
 }

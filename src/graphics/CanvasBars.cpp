@@ -14,26 +14,13 @@
 namespace vela {
 namespace {
 
-// How the level bar reads its value: bits and unsigned bytes as unsigned
-// bytes, 16-bit codes as 16-bit numbers, every other code as a 32-bit word
-// (float bits included).
+// How the level bar reads its value: the type's level width (a bit as its
+// whole byte, a 32-bit word for the codes without a byte or 16-bit level,
+// float bits included), sign-extended for the signed types.
 ValueTypeInfo barValueInfo(int type)
 {
-    switch (type) {
-    case ValueType::singleBit:
-    case ValueType::unsigned8:
-    case ValueType::hex8:
-        return {1, false};
-    case ValueType::signed8:
-        return {1, true};
-    case ValueType::unsigned16:
-    case ValueType::hex16:
-        return {2, false};
-    case ValueType::signed16:
-        return {2, true};
-    default:
-        return {4, true};
-    }
+    const ValueTypeInfo info = valueTypeInfo(type);
+    return {info.levelWidth, info.isSigned};
 }
 
 // The value's bits at `address` as it stands (no rounding down); 0 when the

@@ -28,7 +28,7 @@ void PanelScriptEffects::stopAllSounds()
 
 int32_t PanelScriptEffects::selectBackground(uint8_t number)
 {
-    context.settings.setU32(SettingsOffset::backgroundNumber, number);
+    context.settings.setBackgroundNumber(number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
     if (navigation.popupShown())
         return 0;

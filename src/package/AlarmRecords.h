@@ -1,13 +1,104 @@
-// Alarm records: the 3072-byte records of "alarming.dat" (a packed member),
-// one per alarm definition. Little-endian.
-//   byte 32  bit 0: the information screen gets dialog option 2 (acknowledge)
+// Alarm group records: the 3072-byte records of "alarming.dat" (a packed
+// member). Little-endian. A group holds up to 16 alarm conditions on values
+// of the system block; i below is a condition's index, 0..15:
+//   groupName        name, zero-padded; the alarm list's title
+//   groupOptions     bit 0 the alarm information screen offers acknowledging
+//                    (dialog option 2); bit 5 the group takes part in the
+//                    alarm report; bits 16 and 17 the date layout of its time
+//                    stamps (neither DD.MM.YYYY, 16 YYYY/MM/DD, 17 MM-DD-YYYY);
+//                    bit 24 report pending (run state)
+//   barAtTop         the alarm bar's edge taken over when an alarm comes
+//   acknowledgeLevel access level needed to acknowledge in the alarm list
+//   infoLayer        first record only: the alarm information screen
+//   conditionCount   conditions that follow, 0..16 (more are not read)
+//   condition i      a condition record (the object record layout, type 14)
+//                    at alarmConditionOffset + 128 i; its colour is the
+//                    alarm's colour
+//   alarmTexts       condition i's text at byte 32 i, zero-padded; a text
+//                    "%[ddddd]" names the 32 bytes at block address ddddd
+//   alarmOptions     per condition: bit 2 network alarm input, bit 3
+//                    network alarm output, bit 4 acknowledged when it goes
+//   priority         per condition, 0 highest
+//   outputAddress    per condition: block address of its network alarm
+//                    output record
+//   lastAlarmId      run state, per condition: log identifier of its last alarm
+//   activeBits       run state: bit i set while condition i is in alarm
+//   previousActiveBits  run state: activeBits at the end of the last pass
+//   reportPeriods    [s] per priority class (0..15, 16..99, 100..255), 0 = none
+//   lastReportTimes  run state: time of each class's last report
+//   enableBits       condition i is evaluated only while bit i is set
+// The bytes 2684..2747 and 2812..2843 are not read.
 #pragma once
 
+#include "package/RecordFields.h"
+#include "package/ScreenRecords.h"
+
+#include <QByteArray>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+
+// Alarm group record: name, Name, offset, type, count, kind (see RecordFields.h).
+#define VELA_ALARM_FIELDS(F, T) \
+    T(groupName, 0, 32) \
+    F(groupOptions,       GroupOptions,       32,   uint32_t, 1,  Number) \
+    F(barAtTop,           BarAtTop,           36,   uint8_t,  1,  Number) \
+    F(acknowledgeLevel,   AcknowledgeLevel,   37,   uint8_t,  1,  Number) \
+    F(infoLayer,          InfoLayer,          38,   uint16_t, 1,  Layer) \
+    F(conditionCount,     ConditionCount,     40,   uint32_t, 1,  Number) \
+    T(alarmTexts, 2092, 512) \
+    F(alarmOptions,       AlarmOptions,       2604, uint32_t, 16, Number) \
+    F(priority,           Priority,           2668, uint8_t,  16, Number) \
+    F(outputAddress,      OutputAddress,      2748, uint32_t, 16, Address) \
+    F(lastAlarmId,        LastAlarmId,        2844, uint32_t, 16, Number) \
+    F(activeBits,         ActiveBits,         2908, uint32_t, 1,  Number) \
+    F(previousActiveBits, PreviousActiveBits, 2912, uint32_t, 1,  Number) \
+    F(reportPeriods,      ReportPeriods,      2916, uint32_t, 3,  Number) \
+    F(lastReportTimes,    LastReportTimes,    2928, uint32_t, 3,  Number) \
+    F(enableBits,         EnableBits,         2940, uint32_t, 1,  Number)
 
 namespace vela {
 
 constexpr size_t alarmRecordSize = 3072;
-constexpr size_t alarmOptionsOffset = 32;
+constexpr size_t alarmConditionOffset = 44;
+constexpr uint32_t maxAlarmConditions = 16;
+constexpr size_t alarmTextLength = 32;
+
+inline constexpr RecordField alarmFieldList[] = {VELA_ALARM_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};
+inline constexpr FieldTable alarmFields(alarmFieldList, alarmRecordSize);
+static_assert(alarmFields.fitsRecord(), "alarm fields lie inside the 3072-byte record");
+
+namespace AlarmOffset {
+VELA_ALARM_FIELDS(VELA_OFFSET, VELA_TEXT_OFFSET)
+} // namespace AlarmOffset
+static_assert(alarmConditionOffset + maxAlarmConditions * objectRecordSize == AlarmOffset::alarmTexts,
+              "16 conditions fill 44..2091");
+static_assert(AlarmOffset::alarmTexts + maxAlarmConditions * alarmTextLength == AlarmOffset::alarmOptions,
+              "16 texts fill 2092..2603");
+
+// Bits of groupOptions.
+namespace AlarmGroupOption {
+constexpr uint32_t infoAcknowledge = 0x01;   // the information screen gets dialog option 2
+} // namespace AlarmGroupOption
+
+// An alarm group record in place in alarmTable (see BasicRecord).
+template <typename Byte>
+class BasicAlarmRecord : public BasicRecord<Byte> {
+public:
+    using BasicRecord<Byte>::BasicRecord;
+    VELA_ALARM_FIELDS(VELA_GETTER, VELA_NO_TEXT)
+    VELA_ALARM_FIELDS(VELA_SETTER, VELA_NO_TEXT)
+};
+
+using AlarmRecord = BasicAlarmRecord<uint8_t>;
+using ConstAlarmRecord = BasicAlarmRecord<const uint8_t>;
+
+// Alarm group record `index` of a loaded alarming.dat, only when it lies inside.
+inline std::optional<ConstAlarmRecord> alarmAt(const QByteArray &table, uint32_t index)
+{
+    if (index >= size_t(table.size()) / alarmRecordSize)
+        return std::nullopt;
+    return ConstAlarmRecord(reinterpret_cast<const uint8_t *>(table.constData()) + size_t(index) * alarmRecordSize);
+}
 
 } // namespace vela

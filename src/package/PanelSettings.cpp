@@ -1,6 +1,5 @@
 #include "package/PanelSettings.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -37,17 +36,14 @@ bool PanelSettings::load(const uint8_t *member, size_t size)
     return true;
 }
 
-uint32_t PanelSettings::u32(size_t offset) const
+std::optional<ArchiveHeader> archiveHeaderFor(const QByteArray &member)
 {
-    if (offset > bytes.size() - 4)
-        return 0;
-    return qFromLittleEndian<uint32_t>(bytes.data() + offset);
-}
-
-void PanelSettings::setU32(size_t offset, uint32_t value)
-{
-    if (offset <= bytes.size() - 4)
-        qToLittleEndian(value, bytes.data() + offset);
+    constexpr size_t copiedEnd = SettingsOffset::reserved + settingsFields.find("reserved")->size();
+    if (size_t(member.size()) < copiedEnd)
+        return std::nullopt;
+    PanelSettings settings;
+    std::copy_n(member.constData(), std::min(size_t(member.size()), settingsMemberSize), settings.bytes.begin());
+    return ArchiveHeader{settings.panelWidth(), settings.panelHeight(), settings.modelCode(), settings.reserved()};
 }
 
 uint32_t PanelSettings::accessCode(int level) const
@@ -58,7 +54,7 @@ uint32_t PanelSettings::accessCode(int level) const
 void PanelSettings::setAccessCode(int level, uint32_t code)
 {
     if (level >= 1 && level <= accessLevels)
-        setU32(SettingsOffset::accessCodes + 4 * size_t(level - 1), code);
+        setAccessCodes(unsigned(level - 1), code);
 }
 
 QString PanelSettings::projectName() const

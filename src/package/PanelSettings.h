@@ -12,12 +12,20 @@
 //   screenSaverKind, backgroundNumber (1-based, 0 = none), backgroundCount
 //   accessCodes: access code of level k + 1, 0 = not protected
 //   projectName: UTF-8, zero-ended or 48 bytes long
-// Unnamed words copied into the system block at start: 56 -> 64040,
-// 60 -> 64036, 64 -> 64044 (standby gate), 88 -> 64096, 516 -> 64436,
-// 520 -> 64440, and the bytes 2568 -> 64812, 2696 -> 64852. Offset 16 is
-// repeated in the archive header and not read.
+// Words the start-up copies into the system block word of the same name
+// (SystemBlock.h) for the project to read:
+//   runState      the system block shows 255 there until start-up ends
+//   level1        the first level word; scripts set the copy (setLevel 1)
+//   standbyLevel  the second level word; scripts set the copy (setLevel 2),
+//                 and the standby switch waits while the copy is above 1
+//   statusSetting copied beside the status flags
+//   lonSetting1, lonSetting2        copied with the LON figures
+//   modbusTSetting, modbusRSetting  bytes copied with the Modbus TR/TC and
+//                 RR/RC counts
+// reserved (offset 16) is repeated in the archive header and not read.
 #pragma once
 
+#include "package/ProjectArchive.h"
 #include "package/RecordFields.h"
 
 #include <QByteArray>
@@ -26,6 +34,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Settings block: name, Name, offset, type, count, kind (see RecordFields.h).
 #define VELA_SETTINGS_FIELDS(F, T) \
@@ -33,6 +42,7 @@
     F(panelWidth,         PanelWidth,         4,    uint32_t, 1, Coordinate) \
     F(panelHeight,        PanelHeight,        8,    uint32_t, 1, Coordinate) \
     F(modelCode,          ModelCode,          12,   uint32_t, 1, Number) \
+    F(reserved,           Reserved,           16,   uint32_t, 1, Number) \
     F(panelFlags,         PanelFlags,         20,   uint32_t, 1, Number) \
     F(protocolFlags,      ProtocolFlags,      24,   uint32_t, 1, Number) \
     F(ipAddress,          IpAddress,          28,   uint32_t, 1, IpAddress) \
@@ -42,14 +52,22 @@
     F(startScreen,        StartScreen,        44,   uint32_t, 1, Layer) \
     F(homeScreen,         HomeScreen,         48,   uint32_t, 1, Layer) \
     F(homeTimeout,        HomeTimeout,        52,   uint32_t, 1, Number) \
+    F(level1,             Level1,             56,   uint32_t, 1, Number) \
+    F(runState,           RunState,           60,   uint32_t, 1, Number) \
+    F(standbyLevel,       StandbyLevel,       64,   uint32_t, 1, Number) \
     F(standbyTimeout,     StandbyTimeout,     68,   uint32_t, 1, Number) \
     F(screenSaverKind,    ScreenSaverKind,    72,   uint32_t, 1, Number) \
     F(screenSaverTimeout, ScreenSaverTimeout, 76,   uint32_t, 1, Number) \
     F(backgroundNumber,   BackgroundNumber,   80,   uint32_t, 1, Number) \
     F(backgroundCount,    BackgroundCount,    84,   uint32_t, 1, Number) \
+    F(statusSetting,      StatusSetting,      88,   uint32_t, 1, Number) \
     F(accessTimeout,      AccessTimeout,      104,  uint32_t, 1, Number) \
     F(accessCodes,        AccessCodes,        108,  uint32_t, 8, Number) \
     T(projectName, 144, 48) \
+    F(lonSetting1,        LonSetting1,        516,  uint32_t, 1, Number) \
+    F(lonSetting2,        LonSetting2,        520,  uint32_t, 1, Number) \
+    F(modbusTSetting,     ModbusTSetting,     2568, uint8_t,  1, Number) \
+    F(modbusRSetting,     ModbusRSetting,     2696, uint8_t,  1, Number) \
     F(auxAddresses,       AuxAddresses,       4612, uint32_t, 4, IpAddress)
 
 namespace vela {
@@ -91,12 +109,10 @@ public:
     // member is exactly 5120 bytes.
     bool load(const uint8_t *member, size_t size);
 
-    uint32_t u32(size_t offset) const;
-    uint8_t u8(size_t offset) const { return offset < bytes.size() ? bytes[offset] : 0; }
-    void setU32(size_t offset, uint32_t value);
-
     const uint8_t *data() const { return bytes.data(); }
+    uint8_t *data() { return bytes.data(); }
     VELA_SETTINGS_FIELDS(VELA_GETTER, VELA_NO_TEXT)
+    VELA_SETTINGS_FIELDS(VELA_OWNER_SETTER, VELA_NO_TEXT)
     static constexpr int accessLevels = 8;
     // Access code of level 1..8; 0 for any other level.
     uint32_t accessCode(int level) const;
@@ -107,6 +123,11 @@ public:
 
     std::array<uint8_t, settingsBlockSize> bytes{};
 };
+
+// The archive header words a packer copies from a settings member: its
+// panelWidth, panelHeight, modelCode and reserved. None when the member is
+// too short to hold them (a packer then writes zeros).
+std::optional<ArchiveHeader> archiveHeaderFor(const QByteArray &member);
 
 // The device model a settings block asks for, and what follows from it.
 struct DeviceModel {

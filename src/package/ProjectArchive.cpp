@@ -47,7 +47,41 @@ void appendU32(QByteArray *out, uint32_t value)
     out->append(bytes, 4);
 }
 
+// The header in place at the start of an archive (see BasicRecord).
+template <typename Byte>
+class BasicArchiveHeaderRecord : public BasicRecord<Byte> {
+public:
+    using BasicRecord<Byte>::BasicRecord;
+    VELA_ARCHIVE_HEADER_FIELDS(VELA_GETTER, VELA_NO_TEXT)
+    VELA_ARCHIVE_HEADER_FIELDS(VELA_SETTER, VELA_NO_TEXT)
+};
+
 } // namespace
+
+bool readArchiveHeader(const QByteArray &archive, ArchiveHeader *header, uint32_t *memberCount)
+{
+    if (size_t(archive.size()) < archiveHeaderSize)
+        return false;
+    const BasicArchiveHeaderRecord<const uint8_t> record(reinterpret_cast<const uint8_t *>(archive.constData()));
+    if (record.magic() != archiveMagic)
+        return false;
+    *header = {record.width(), record.height(), record.modelCode(), record.reserved()};
+    *memberCount = record.memberCount();
+    return true;
+}
+
+QByteArray archiveHeaderBytes(const ArchiveHeader &header, uint32_t memberCount)
+{
+    QByteArray bytes(int(archiveHeaderSize), '\0');
+    const BasicArchiveHeaderRecord<uint8_t> record(reinterpret_cast<uint8_t *>(bytes.data()));
+    record.setMagic(archiveMagic);
+    record.setWidth(header.width);
+    record.setHeight(header.height);
+    record.setModelCode(header.modelCode);
+    record.setReserved(header.reserved);
+    record.setMemberCount(memberCount);
+    return bytes;
+}
 
 QString packageStatusText(PackageStatus status)
 {
@@ -88,14 +122,12 @@ PackageStatus ProjectArchive::parse(const QByteArray &archive)
     memberData.clear();
     memberCount = 0;
 
-    ArchiveCursor cursor(archive);
-    uint32_t magic = 0;
-    if (!cursor.readU32(&magic) || magic != archiveMagic)
-        return PackageStatus::Broken;
+    ArchiveHeader header;
     uint32_t count = 0;
-    cursor.seek(20);
-    if (!cursor.readU32(&count) || count < 1 || count > maxMemberCount)
+    if (!readArchiveHeader(archive, &header, &count) || count < 1 || count > maxMemberCount)
         return PackageStatus::Broken;
+    ArchiveCursor cursor(archive);
+    cursor.seek(archiveHeaderSize);
 
     QStringList names;
     QList<QByteArray> contents;
@@ -157,10 +189,7 @@ QByteArray writeArchive(const ArchiveHeader &header, const QList<ArchiveMember> 
                      .arg(maxMemberCount).arg(members.size());
         return {};
     }
-    QByteArray out;
-    for (uint32_t field : {archiveMagic, header.width, header.height, header.modelCode,
-                           header.reserved, uint32_t(members.size())})
-        appendU32(&out, field);
+    QByteArray out = archiveHeaderBytes(header, uint32_t(members.size()));
     for (const ArchiveMember &member : members) {
         const QByteArray name = member.name.toLatin1();
         if (QString::fromLatin1(name) != member.name || uint32_t(name.size()) > maxMemberNameLength) {

@@ -78,13 +78,6 @@ std::optional<ConstEventRecord> ProjectTables::event(uint32_t index) const
     return ConstEventRecord(reinterpret_cast<const uint8_t *>(events.constData()) + size_t(index) * eventRecordSize);
 }
 
-const uint8_t *ProjectTables::alarm(uint32_t index) const
-{
-    if (index >= alarmCount_)
-        return nullptr;
-    return reinterpret_cast<const uint8_t *>(alarms.constData()) + size_t(index) * alarmRecordSize;
-}
-
 std::optional<ScriptRecord> ProjectTables::runtimeScript(uint32_t index)
 {
     if (index >= scriptCount_)

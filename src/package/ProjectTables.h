@@ -14,6 +14,7 @@
 // reads.
 #pragma once
 
+#include "package/AlarmRecords.h"
 #include "package/EventRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -61,9 +62,8 @@ public:
     uint32_t fontFileCount() const { return fontFileCount_; }
     // Event record `index`, only when it lies inside the table.
     std::optional<ConstEventRecord> event(uint32_t index) const;
-    // The bytes of alarm record `index` (AlarmRecords.h), or null when it
-    // lies outside the table.
-    const uint8_t *alarm(uint32_t index) const;
+    // Alarm group record `index`, only when it lies inside the table.
+    std::optional<ConstAlarmRecord> alarm(uint32_t index) const { return alarmAt(alarms, index); }
 
     // The layer and object records for the units that write their run-time
     // fields.

@@ -119,11 +119,25 @@ void writeField(uint8_t *record, size_t offset, unsigned count, unsigned k, Type
         bytes[b] = uint8_t(Unsigned(value) >> (8 * b));
 }
 
+// A record in place in its table: Byte is uint8_t for a record that may be
+// written, const uint8_t for a read-only one (whose setters do not compile).
+template <typename Byte>
+class BasicRecord {
+public:
+    explicit BasicRecord(Byte *bytes) : bytes(bytes) {}
+    Byte *data() const { return bytes; }
+
+private:
+    Byte *bytes;
+};
+
 } // namespace vela
 
-// Row macros for the tables. Number fields get `name(k = 0)` and, in record
-// views, `setName(value)` and `setName(k, value)`; value k of an array is
-// taken modulo its count. Text fields get only their offset and table entry:
+// Row macros for the tables. Number fields get `name(k = 0)` and
+// `setName(value)`, `setName(k, value)`; value k of an array is taken modulo
+// its count. A record view's setters are const (they write the record, not
+// the view: VELA_SETTER); a class that owns its bytes has plain ones
+// (VELA_OWNER_SETTER). Text fields get only their offset and table entry:
 // their readers are written by hand.
 #define VELA_OFFSET(name, Name, offset, Type, count, kind) constexpr size_t name = offset;
 #define VELA_TEXT_OFFSET(name, offset, length) constexpr size_t name = offset;
@@ -134,10 +148,14 @@ void writeField(uint8_t *record, size_t offset, unsigned count, unsigned k, Type
     ::vela::RecordField{#name, offset, 1, false, length, ::vela::FieldKind::Text},
 #define VELA_GETTER(name, Name, offset, Type, count, kind) \
     Type name(unsigned k = 0) const { return ::vela::readField<Type>(this->data(), offset, count, k); }
-#define VELA_SETTER(name, Name, offset, Type, count, kind) \
-    void set##Name(Type value) const { ::vela::writeField<Type>(this->data(), offset, count, 0, value); } \
-    void set##Name(unsigned k, Type value) const \
+#define VELA_QUALIFIED_SETTER(qualifier, name, Name, offset, Type, count, kind) \
+    void set##Name(Type value) qualifier { ::vela::writeField<Type>(this->data(), offset, count, 0, value); } \
+    void set##Name(unsigned k, Type value) qualifier \
     { \
         ::vela::writeField<Type>(this->data(), offset, count, k, value); \
     }
+#define VELA_SETTER(name, Name, offset, Type, count, kind) \
+    VELA_QUALIFIED_SETTER(const, name, Name, offset, Type, count, kind)
+#define VELA_OWNER_SETTER(name, Name, offset, Type, count, kind) \
+    VELA_QUALIFIED_SETTER(, name, Name, offset, Type, count, kind)
 #define VELA_NO_TEXT(name, offset, length)

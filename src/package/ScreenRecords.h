@@ -256,18 +256,6 @@ constexpr uint8_t touchRegion = 28;        // registers its touch ids only
 constexpr uint8_t screenArea29 = 29;       // touch area: as 26
 } // namespace ObjectType
 
-// A record in place in its table: Byte is uint8_t for a record that may be
-// written, const uint8_t for a read-only one (whose setters do not compile).
-template <typename Byte>
-class BasicRecord {
-public:
-    explicit BasicRecord(Byte *bytes) : bytes(bytes) {}
-    Byte *data() const { return bytes; }
-
-private:
-    Byte *bytes;
-};
-
 // The accessors of the layer table. Written at run time by the renderer
 // (entry, pop-up placement, PIN pop-up) and by the touch task and screen
 // actions (dialogs they open).

@@ -251,10 +251,10 @@ void ProjectClass::copySettingsToSystemBlock()
     const PanelSettings &settings = context_->settings;
     SystemBlock &block = context_->systemBlock;
     block.setU32(SystemAddress::selectedBackground, settings.backgroundNumber());
-    block.setU32(SystemAddress::settingsCopy60, settings.u32(60));
-    block.setU32(SystemAddress::settingsCopy56, settings.u32(56));
-    block.setU32(SystemAddress::settingsCopy64, settings.u32(64));
-    block.setU32(SystemAddress::settingsCopy88, settings.u32(88));
+    block.setU32(SystemAddress::runState, settings.runState());
+    block.setU32(SystemAddress::level1, settings.level1());
+    block.setU32(SystemAddress::standbyLevel, settings.standbyLevel());
+    block.setU32(SystemAddress::statusSetting, settings.statusSetting());
     if (settings.panelFlags() & PanelFlag::soundEnabled)
         block.setU32(SystemAddress::statusFlags, block.u32(SystemAddress::statusFlags) | StatusFlag::soundEnabled);
     block.setU32(SystemAddress::utilisationTenths, utilisationTenthsValue);

@@ -389,7 +389,7 @@ bool ScreenActions::storeValue(const LayerRecord &screen)
 void ScreenActions::applyBackground()
 {
     const uint32_t number = context.systemBlock.u32(SystemAddress::selectedBackground);
-    context.settings.setU32(SettingsOffset::backgroundNumber, number);
+    context.settings.setBackgroundNumber(number);
     loadBackground(context.archive, number, context.settings.backgroundCount(), &context.backgroundPicture);
     navigator.gotoLayer(navigator.currentLayer(), DrawMode::full);
 }

@@ -185,11 +185,11 @@ void TouchTask::openAlarmInfo()
     if (!layer)
         return;
     // An alarm past the table reads as a record without options.
-    const uint8_t *alarm = project.alarm(bar.alarm);
-    const uint8_t options = alarm ? alarm[alarmOptionsOffset] : 0;
+    const std::optional<ConstAlarmRecord> alarm = project.alarm(bar.alarm);
+    const bool acknowledge = alarm && (alarm->groupOptions() & AlarmGroupOption::infoAcknowledge);
     layer->setDialogFlags(alarmInfoDialogFlags);
     layer->setDialogAddress(SystemAddress::entryText);
-    layer->setDialogOptions((options & 1u) ? alarmInfoOptionAcknowledge : 0);
+    layer->setDialogOptions(acknowledge ? alarmInfoOptionAcknowledge : 0);
     layer->setDialogIndex(bar.alarm);
     layer->setAccessLevel(0);
     navigator.gotoLayer(bar.infoLayer, DrawMode::full);
@@ -358,35 +358,29 @@ uint32_t TouchTask::sliderRaw(ObjectRecord object) const
     return numerator * (object.maxValue() - object.minValue()) / denominator;
 }
 
-// Snaps to the step and stores by value type. A step of 0 stores the
-// unsnapped value (the snapping would divide by zero).
+// Snaps to the step and stores by the type's level width (a float as
+// float). A step of 0 stores the unsnapped value (the snapping would divide
+// by zero).
 void TouchTask::storeSliderValue(ObjectRecord object, uint32_t raw)
 {
     SystemBlock &block = context.systemBlock;
     const uint32_t address = object.valueAddress2(), step = object.step(), min = object.minValue();
-    switch (object.valueType()) {
-    case ValueType::unsigned16: case ValueType::signed16: case ValueType::hex16:
-    case ValueType::singleBit: case ValueType::unsigned8: case ValueType::signed8: case ValueType::hex8: {
-        const uint32_t b = raw + step / 2;
-        const uint32_t value = step ? min + b - b % step : min + raw;
-        if (valueTypeInfo(object.valueType()).width == 2)
-            block.writeValue(address, ValueType::unsigned16, value);
-        else
-            block.setU8(address, uint8_t(value));
-        break;
-    }
-    case ValueType::float32: {
+    const uint8_t levelWidth = valueTypeInfo(object.valueType()).levelWidth;
+    if (object.valueType() == ValueType::float32) {
         const float s = floatFromBits(step), v = floatFromBits(raw) + 0.5f * s;
         const float value = s != 0.0f ? v - std::fmod(v, s) + floatFromBits(min) : floatFromBits(raw) + floatFromBits(min);
         block.writeValue(address, ValueType::float32, bitsFromFloat(value));
-        break;
-    }
-    default: {
+    } else if (levelWidth < 4) {
+        const uint32_t b = raw + step / 2;
+        const uint32_t value = step ? min + b - b % step : min + raw;
+        if (levelWidth == 2)
+            block.writeValue(address, ValueType::unsigned16, value);
+        else
+            block.setU8(address, uint8_t(value));
+    } else {
         const uint32_t b = raw + uint32_t(int32_t(step) >> 1);
         const uint32_t value = step ? b + min - b % step : raw + min;
         block.writeValue(address, ValueType::unsigned32, value);
-        break;
-    }
     }
 }
 

@@ -74,9 +74,11 @@ public:
         QString error;
         members.prepend({QStringLiteral("settings.dat"), QByteArray(int(settingsMemberSize), '\0')});
         EXPECT_EQ(archive.parse(writeArchive({}, members, &error)), PackageStatus::Loaded) << error.toStdString();
-        settings.setU32(SettingsOffset::protocolFlags, protocolFlags);
-        settings.setU32(516, 0x01020304);
-        settings.bytes[2568] = 0x55;
+        settings.setProtocolFlags(protocolFlags);
+        settings.setLonSetting1(0x01020304);
+        settings.setLonSetting2(0x05060708);
+        settings.setModbusTSetting(0x55);
+        settings.setModbusRSetting(0x66);
         unit = std::make_unique<Datapoints>(block, settings, &log);
         unit->loadDatapoints(archive);
         return *unit;
@@ -143,8 +145,10 @@ TEST(Datapoints, ProtocolFlagsChooseTheTables)
         EXPECT_EQ(block.u32(SystemAddress::modbusRcCount), c.modbusRc) << c.flags;
         const char *transceiver = (c.flags & 0x2) ? "FTT-10A" : "ETHERNET PHY";
         EXPECT_STREQ(reinterpret_cast<const char *>(block.data() + SystemAddress::transceiverName), transceiver);
-        EXPECT_EQ(block.u32(SystemAddress::settingsCopy516), 0x01020304u);
-        EXPECT_EQ(block.u8(SystemAddress::settingsCopy2568), 0x55);
+        EXPECT_EQ(block.u32(SystemAddress::lonSetting1), 0x01020304u);
+        EXPECT_EQ(block.u32(SystemAddress::lonSetting2), 0x05060708u);
+        EXPECT_EQ(block.u8(SystemAddress::modbusTSetting), 0x55);
+        EXPECT_EQ(block.u8(SystemAddress::modbusRSetting), 0x66);
     }
 }
 

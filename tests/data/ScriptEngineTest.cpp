@@ -336,8 +336,8 @@ TEST_F(ScriptEngineTest, LayerBackgroundAndLevelCommands)
     EXPECT_EQ(result, 0x10000007);
     EXPECT_EQ(effects.calls, (std::vector<std::string>{"background 3"}));
     EXPECT_EQ(block.u32(SystemAddress::selectedBackground), 3u);
-    EXPECT_EQ(block.u32(SystemAddress::settingsCopy56), 0x34u);
-    EXPECT_EQ(block.u32(SystemAddress::settingsCopy64), 0x56u);
+    EXPECT_EQ(block.u32(SystemAddress::level1), 0x34u);
+    EXPECT_EQ(block.u32(SystemAddress::standbyLevel), 0x56u);
     EXPECT_EQ(block.u8(200), 0);
 }
 

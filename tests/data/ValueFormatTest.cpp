@@ -319,7 +319,7 @@ TEST_F(ValueFormatTest, ClockSystemTexts)
     for (const Case &c : cases)
         EXPECT_EQ(system(c.code), c.expected) << c.code;
 
-    settings.setU32(SettingsOffset::panelFlags, PanelFlag::german);
+    settings.setPanelFlags(PanelFlag::german);
     block.setU32(SystemAddress::clockWeekday, 3);
     EXPECT_EQ(system(15), "Mittwoch");
     EXPECT_EQ(system(16), "Mi");
@@ -349,9 +349,9 @@ TEST_F(ValueFormatTest, WeekdayTables)
 
 TEST_F(ValueFormatTest, SettingsSystemTexts)
 {
-    settings.setU32(SettingsOffset::ipAddress, 0x0501A8C0);          // 192.168.1.5
-    settings.setU32(SettingsOffset::serverAddress, 0xFFFFFFFF);
-    settings.setU32(SettingsOffset::auxAddresses + 12, 0x0100000A);  // 10.0.0.1
+    settings.setIpAddress(0x0501A8C0);          // 192.168.1.5
+    settings.setServerAddress(0xFFFFFFFF);
+    settings.setAuxAddresses(3, 0x0100000A);  // 10.0.0.1
     EXPECT_EQ(system(20), "192.168.001.005");
     EXPECT_EQ(system(21), "000.000.000.000");
     EXPECT_EQ(system(23), "255.255.255.255");

@@ -238,6 +238,8 @@ TEST(CanvasBars, ValueReadingByType)
         {ValueType::hex32, valueAddress, 0xFFFFFF9C, 100},
         {ValueType::none, valueAddress, 0xFFFFFF9C, 100},
         {ValueType::bcdTime, valueAddress, 0xFFFFFF9C, 100},
+        {ValueType::signed8Alt, valueAddress, 0x1234FFFF, 500},   // byte codes of their own: 32 bits too
+        {ValueType::unsigned8Alt, valueAddress, 0x1234FFFF, 500},
         {99, valueAddress, 0x00000032, 250},
         {ValueType::signed32, SystemBlock::size - 4, 0x00000032, 250},
         {ValueType::signed32, SystemBlock::size - 3, 0x00000032, 200},  // past the block: 0

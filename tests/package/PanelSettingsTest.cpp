@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace vela;
@@ -36,8 +37,9 @@ TEST(PanelSettings, OnlyExactly5120BytesLoad)
     EXPECT_FALSE(settings.load(nullptr, 5120));
     std::vector<uint8_t> bytes(5120, 1);
     EXPECT_TRUE(settings.load(bytes.data(), bytes.size()));
-    EXPECT_EQ(settings.u32(SettingsOffset::startScreen), 0x01010101u);
-    EXPECT_EQ(settings.u32(5120), 0u) << "the 4 bytes after the member are never filled";
+    EXPECT_EQ(settings.startScreen(), 0x01010101u);
+    for (size_t k = settingsMemberSize; k < settingsBlockSize; ++k)
+        EXPECT_EQ(settings.bytes[k], 0) << "the 4 bytes after the member are never filled";
 }
 
 TEST(PanelSettings, ModelTable)
@@ -90,4 +92,24 @@ TEST(PanelSettings, WindowPlacement)
     EXPECT_EQ(placeWindow({1920, 1040}, {715, 1042}), QRect(602, 32, 715, 1042));
     EXPECT_EQ(placeWindow({2560, 1400}, {715, 1042}), QRect(922, 179, 715, 1042));
     EXPECT_EQ(placeWindow({640, 480}, {715, 1042}), QRect(32, 32, 715, 1042));
+}
+
+// The archive header words a packer copies: panelWidth, panelHeight,
+// modelCode and reserved, from any member long enough to hold them.
+TEST(PanelSettings, ArchiveHeaderFromTheSettings)
+{
+    std::vector<uint8_t> bytes = settingsBytes(6, 0, "Hall");
+    qToLittleEndian<uint32_t>(800, bytes.data() + 4);
+    qToLittleEndian<uint32_t>(480, bytes.data() + 8);
+    qToLittleEndian<uint32_t>(0xABCD, bytes.data() + 16);
+    const QByteArray member(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
+    for (int size : {5120, 5200, 20}) {
+        const std::optional<ArchiveHeader> header = archiveHeaderFor(member.leftJustified(size, '\0', true));
+        ASSERT_TRUE(header) << size;
+        EXPECT_EQ(header->width, 800u) << size;
+        EXPECT_EQ(header->height, 480u) << size;
+        EXPECT_EQ(header->modelCode, 6u) << size;
+        EXPECT_EQ(header->reserved, 0xABCDu) << size;
+    }
+    EXPECT_FALSE(archiveHeaderFor(member.left(19)));
 }

@@ -53,3 +53,16 @@ TEST(PreloadList, LimitsAndShortLists)
     EXPECT_TRUE(read(QByteArray(11, '\0')).fonts.isEmpty());
     EXPECT_TRUE(readPreloadList(MemberView()).fonts.isEmpty());
 }
+
+// The writer puts the counts in the header the reader reads, then the names.
+TEST(PreloadList, WrittenAsRead)
+{
+    const PreloadList list{{"a.qvf"}, {"p.qvp", "q.qvp"}, {"s.qvs"}};
+    const QByteArray bytes = writePreloadList(list);
+    EXPECT_EQ(bytes.toHex(), listOf(1, 2, 1, {"a.qvf", "p.qvp", "q.qvp", "s.qvs"}).toHex());
+    const PreloadList back = read(bytes);
+    EXPECT_EQ(back.fonts, list.fonts);
+    EXPECT_EQ(back.pictures, list.pictures);
+    EXPECT_EQ(back.sounds, list.sounds);
+    EXPECT_EQ(writePreloadList({}), QByteArray(int(preloadHeaderSize), '\0'));
+}

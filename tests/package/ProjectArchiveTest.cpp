@@ -207,3 +207,28 @@ TEST(ProjectArchive, WriterRefusesWhatTheReaderWould)
     EXPECT_TRUE(writeArchive({}, {{"big", QByteArray(int(maxMemberSize) + 1, 0)}}, &error).isNull());
     EXPECT_FALSE(error.isEmpty());
 }
+
+// The one header reader and writer against a header written by hand.
+TEST(ProjectArchive, HeaderReadAndWritten)
+{
+    const QByteArray raw = RawArchive(2).member("a", "1").member("b", "").end().bytes;
+    ArchiveHeader header;
+    uint32_t count = 0;
+    ASSERT_TRUE(readArchiveHeader(raw, &header, &count));
+    EXPECT_EQ(header.width, 480u);
+    EXPECT_EQ(header.height, 800u);
+    EXPECT_EQ(header.modelCode, 6u);
+    EXPECT_EQ(header.reserved, 0u);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(archiveHeaderBytes(header, count).toHex(), raw.left(int(archiveHeaderSize)).toHex());
+
+    QString error;
+    EXPECT_EQ(writeArchive(header, {{"a", "1"}, {"b", ""}}, &error).toHex(), raw.toHex()) << error.toStdString();
+
+    // Short of its 24 bytes, or another magic: no header.
+    EXPECT_FALSE(readArchiveHeader(raw.left(int(archiveHeaderSize) - 1), &header, &count));
+    EXPECT_FALSE(readArchiveHeader(RawArchive(2, 0x54530101).bytes, &header, &count));
+    // The count is returned as stored; the archive reader bounds it.
+    ASSERT_TRUE(readArchiveHeader(RawArchive(0xFFFFFFFF).bytes, &header, &count));
+    EXPECT_EQ(count, 0xFFFFFFFFu);
+}

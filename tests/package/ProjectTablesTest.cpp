@@ -39,7 +39,7 @@ TEST(ProjectTables, CountsAreTheWholeRecordsOfTheLoadedMembers)
         for (uint32_t k : {c.records - 1, c.records, 0xFFFFFFFFu}) {
             const bool inside = k < c.records;
             EXPECT_EQ(tables.event(k).has_value(), inside) << c.what << ", event " << k;
-            EXPECT_EQ(tables.alarm(k) != nullptr, inside) << c.what << ", alarm " << k;
+            EXPECT_EQ(tables.alarm(k).has_value(), inside) << c.what << ", alarm " << k;
             EXPECT_EQ(tables.runtimeScript(k).has_value(), inside) << c.what << ", script " << k;
         }
     }

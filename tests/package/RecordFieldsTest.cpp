@@ -1,13 +1,17 @@
 // The field tables against the accessors they generate, and the script
 // header and settings accessors at the offsets the formats fix.
+#include "package/AlarmRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
+#include "package/PreloadList.h"
+#include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -34,6 +38,22 @@ struct AccessorCase {
 #define LON_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(LonDatapoint, name, Name, Type)
 #define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
 #define BACNET_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(BacnetDatapoint, name, Name, Type)
+#define ALARM_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(AlarmRecord, name, Name, Type)
+
+// The settings block owns its bytes: a case sets a field of a fresh block and
+// reads one loaded from the test's bytes.
+#define SETTINGS_CASE(name, Name, offset, Type, count, kind) \
+    {#name, \
+     [](uint8_t *b, unsigned k, uint32_t v) { \
+         PanelSettings s; \
+         s.set##Name(k, Type(v)); \
+         std::copy_n(s.data(), settingsMemberSize, b); \
+     }, \
+     [](const uint8_t *b, unsigned k) { \
+         PanelSettings s; \
+         s.load(b, settingsMemberSize); \
+         return uint32_t(s.name(k)); \
+     }},
 
 // Every value of every number field: the setter writes exactly the bytes the
 // table gives (little-endian, cut to the width) and the getter reads them
@@ -65,6 +85,11 @@ void checkAccessors(const FieldTable &table, const std::vector<AccessorCase> &ca
     }
 }
 
+TEST(RecordFields, SettingsAccessorsFollowTheTable)
+{
+    checkAccessors(settingsFields, {VELA_SETTINGS_FIELDS(SETTINGS_CASE, VELA_NO_TEXT)});
+}
+
 TEST(RecordFields, LayerAccessorsFollowTheTable)
 {
     checkAccessors(layerFields, {VELA_LAYER_FIELDS(LAYER_CASE, VELA_NO_TEXT)});
@@ -83,6 +108,11 @@ TEST(RecordFields, ScriptAccessorsFollowTheTable)
 TEST(RecordFields, ScriptCommandAccessorsFollowTheTable)
 {
     checkAccessors(scriptCommandFields, {VELA_SCRIPT_COMMAND_FIELDS(COMMAND_CASE, VELA_NO_TEXT)});
+}
+
+TEST(RecordFields, AlarmAccessorsFollowTheTable)
+{
+    checkAccessors(alarmFields, {VELA_ALARM_FIELDS(ALARM_CASE, VELA_NO_TEXT)});
 }
 
 TEST(RecordFields, DatapointAccessorsFollowTheTables)
@@ -119,11 +149,14 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
           {"step", "holdCount"}, {"step", "holdDelay"}, {"textOffset", "sound"}}},
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
         {"event", &eventFields, {}},
+        {"alarm", &alarmFields, {}},
         {"script command", &scriptCommandFields, {{"addressC", "jumpDistance"}, {"kindC", "elseDistance"}}},
         {"raw datapoint", &rawDatapointFields, {}},
         {"LON datapoint", &lonDatapointFields, {}},
         {"Modbus datapoint", &modbusDatapointFields, {}},
         {"BACnet datapoint", &bacnetDatapointFields, {}},
+        {"archive header", &archiveHeaderFields, {}},
+        {"preload header", &preloadHeaderFields, {}},
     };
     for (const Table &t : tables) {
         std::set<std::string> names;
@@ -159,6 +192,30 @@ TEST(RecordFields, ScriptHeaderFieldsSitAtTheirOffsets)
     EXPECT_EQ(scriptFields.find("scriptName")->size(), 32u);
 }
 
+TEST(RecordFields, AlarmFieldsSitAtTheirOffsets)
+{
+    std::vector<uint8_t> bytes(alarmRecordSize);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = uint8_t(k);
+    const ConstAlarmRecord alarm(bytes.data());
+    auto word = [&](size_t offset) { return qFromLittleEndian<uint32_t>(bytes.data() + offset); };
+    EXPECT_EQ(alarm.groupOptions(), word(32));
+    EXPECT_EQ(alarm.barAtTop(), 36);
+    EXPECT_EQ(alarm.acknowledgeLevel(), 37);
+    EXPECT_EQ(alarm.infoLayer(), 0x2726);
+    EXPECT_EQ(alarm.conditionCount(), word(40));
+    EXPECT_EQ(alarm.alarmOptions(15), word(2664));
+    EXPECT_EQ(alarm.priority(15), bytes[2683]);
+    EXPECT_EQ(alarm.outputAddress(0), word(2748));
+    EXPECT_EQ(alarm.lastAlarmId(15), word(2904));
+    EXPECT_EQ(alarm.activeBits(), word(2908));
+    EXPECT_EQ(alarm.previousActiveBits(), word(2912));
+    EXPECT_EQ(alarm.reportPeriods(2), word(2924));
+    EXPECT_EQ(alarm.lastReportTimes(2), word(2936));
+    EXPECT_EQ(alarm.enableBits(), word(2940));
+    EXPECT_EQ(alarmFields.find("groupName")->size(), 32u);
+}
+
 TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)
 {
     PanelSettings settings;
@@ -168,6 +225,15 @@ TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)
     EXPECT_EQ(settings.ipAddress(), word(28));
     EXPECT_EQ(settings.serverAddress(), word(40));
     EXPECT_EQ(settings.standbyTimeout(), word(68));
+    // The words start-up copies into the system block.
+    EXPECT_EQ(settings.level1(), word(56));
+    EXPECT_EQ(settings.runState(), word(60));
+    EXPECT_EQ(settings.standbyLevel(), word(64));
+    EXPECT_EQ(settings.statusSetting(), word(88));
+    EXPECT_EQ(settings.lonSetting1(), word(516));
+    EXPECT_EQ(settings.lonSetting2(), word(520));
+    EXPECT_EQ(settings.modbusTSetting(), settings.bytes[2568]);
+    EXPECT_EQ(settings.modbusRSetting(), settings.bytes[2696]);
     EXPECT_EQ(settings.accessCodes(0), word(108));
     EXPECT_EQ(settings.accessCodes(7), word(136));
     EXPECT_EQ(settings.accessCodes(7), settings.accessCode(8));

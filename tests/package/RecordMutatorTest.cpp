@@ -2,6 +2,7 @@
 // whole, its changes stay inside one record and land in every table.
 #include "RecordMutator.h"
 
+#include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
@@ -31,6 +32,7 @@ QByteArray testArchive()
          {"dplonft.dat", BlockCodec::packBlock(QByteArray(2 * int(lonDatapointSize), '\0'))},
          {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * int(modbusDatapointSize), '\0'))},
          {"dpbacms.dat", BlockCodec::packBlock(QByteArray(2 * int(bacnetDatapointSize), '\0'))},
+         {"alarming.dat", BlockCodec::packBlock(QByteArray(2 * int(alarmRecordSize), '\0'))},
          {"other.bin", "kept as it is"}},
         &error);
     EXPECT_FALSE(archive.isNull()) << error.toStdString();
@@ -58,6 +60,7 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
                               {"dplonft.dat", true, lonDatapointSize},
                               {"dpmodRR.dat", true, modbusDatapointSize},
                               {"dpbacms.dat", true, bacnetDatapointSize},
+                              {"alarming.dat", true, alarmRecordSize},
                               {"strings.dat", true, 13}};
     const QByteArray original = testArchive();
     ProjectArchive before;

@@ -78,9 +78,10 @@ TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
     ProjectClass *project = panel->project.get();
     const PanelContext &context = project->context();
     const SystemBlock &block = context.systemBlock;
-    EXPECT_EQ(block.u32(SystemAddress::settingsCopy60), 9u) << "replaces the 255 of creation";
-    EXPECT_EQ(block.u32(SystemAddress::settingsCopy56), 7u);
-    EXPECT_EQ(block.u32(SystemAddress::settingsCopy64), 1u);
+    EXPECT_EQ(block.u32(SystemAddress::runState), 9u) << "replaces the 255 of creation";
+    EXPECT_EQ(block.u32(SystemAddress::level1), 7u);
+    EXPECT_EQ(block.u32(SystemAddress::standbyLevel), 1u);
+    EXPECT_EQ(block.u32(SystemAddress::statusSetting), 11u);
     EXPECT_EQ(block.u32(SystemAddress::statusFlags), StatusFlag::soundEnabled);
     EXPECT_EQ(block.u32(SystemAddress::utilisationTenths), 5u);
     EXPECT_EQ(block.u32(SystemAddress::temperature), 53u);

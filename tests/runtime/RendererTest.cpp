@@ -116,7 +116,7 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     screen.setLayer32(2, LayerOffset::dialogAddress, 1000);
     screen.install(*tables);
     panel->project->navigator().login(1);
-    project->settings.setU32(SettingsOffset::accessCodes + 8, 4711);   // level 3
+    project->settings.setAccessCodes(2, 4711);   // level 3
 
     renderer->drawLayer(1, DrawMode::full);
     EXPECT_EQ(navigator().currentLayer(), 2u);
@@ -127,7 +127,7 @@ TEST_F(RendererTest, AccessLevelAsksForThePin)
     EXPECT_FALSE(pin.layerFlags() & LayerFlag::alwaysReturn);
     EXPECT_EQ(project->systemBlock.u32(1004), 3u);
 
-    project->settings.setU32(SettingsOffset::accessCodes + 8, 0);      // no PIN: shown directly
+    project->settings.setAccessCodes(2, 0);      // no PIN: shown directly
     renderer->drawLayer(1, DrawMode::full);
     EXPECT_EQ(navigator().currentLayer(), 1u);
 }
@@ -357,7 +357,7 @@ TEST_F(RendererTest, PinWorkAreaDoesNotWrap)
     screen.layers[0 * 128 + LayerOffset::accessLevel] = 2;
     screen.setLayer32(1, LayerOffset::dialogAddress, 0xFFFFFFFC);
     screen.install(*tables);
-    project->settings.setU32(SettingsOffset::accessCodes + 4, 1234);   // level 2
+    project->settings.setAccessCodes(1, 1234);   // level 2
     project->systemBlock.setU32(0, 0x12345678);
     project->systemBlock.setU32(4, 0x9ABCDEF0);
     renderer->drawLayer(0, DrawMode::full);

@@ -1,13 +1,12 @@
 #include "PanelRun.h"
 
 #include "package/BlockCodec.h"
+#include "package/PreloadList.h"
 #include "runtime/TaskScheduler.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 #include <algorithm>
-#include <vector>
 
 // Resources in a static library are registered by hand, outside any namespace.
 static void registerResources()
@@ -33,27 +32,23 @@ QByteArray packPackage(const QList<ArchiveMember> &members)
 
 QByteArray settingsMember(uint32_t model, uint32_t panelFlags, int size)
 {
-    std::vector<char> bytes(size_t(std::max(size, 5120)), '\0');
-    char *s = bytes.data();
-    qToLittleEndian<uint32_t>(160, s + 4);       // a small panel keeps the tests fast
-    qToLittleEndian<uint32_t>(120, s + 8);
-    qToLittleEndian<uint32_t>(model, s + 12);
-    qToLittleEndian<uint32_t>(panelFlags, s + 20);
-    qToLittleEndian<uint32_t>(7, s + 56);
-    qToLittleEndian<uint32_t>(9, s + 60);
-    qToLittleEndian<uint32_t>(1, s + 64);
-    qstrcpy(s + 144, "Test hall");
-    return QByteArray(bytes.data(), size);
+    PanelSettings settings;
+    settings.setPanelWidth(160);   // a small panel keeps the tests fast
+    settings.setPanelHeight(120);
+    settings.setModelCode(model);
+    settings.setPanelFlags(panelFlags);
+    settings.setLevel1(7);
+    settings.setRunState(9);
+    settings.setStandbyLevel(1);
+    settings.setStatusSetting(11);
+    qstrcpy(reinterpret_cast<char *>(settings.data() + SettingsOffset::projectName), "Test hall");
+    const QByteArray member(reinterpret_cast<const char *>(settings.data()), int(settingsMemberSize));
+    return member.leftJustified(size, '\0', true);
 }
 
 QByteArray preloadMember(const QList<QByteArray> &fonts, const QList<QByteArray> &pictures)
 {
-    QByteArray bytes(12, '\0');
-    qToLittleEndian<uint32_t>(uint32_t(fonts.size()), bytes.data());
-    qToLittleEndian<uint32_t>(uint32_t(pictures.size()), bytes.data() + 4);
-    for (const QByteArray &name : fonts + pictures)
-        bytes += name + '\0';
-    return bytes;
+    return writePreloadList({fonts, pictures, {}});
 }
 
 QByteArray pngMember(int width, int height)

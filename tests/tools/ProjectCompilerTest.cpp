@@ -261,7 +261,8 @@ TEST_F(ProjectCompilerTest, SettingsFieldsLandAtTheirOffsets)
         "screenSaverKind": 2, "screenSaverTimeout": 900, "backgroundNumber": 1, "backgroundCount": 3,
         "accessTimeout": 60, "accessCodes": [1111, 2222, 0, 0, 0, 0, 0, 8888],
         "projectName": "Grünes Haus", "auxAddresses": ["10.0.0.1", 0, 0, "0xFFFFFFFF"],
-        "@16": "0xABCD", "@2568": [7], "@2696": [1, 2]
+        "reserved": "0xABCD", "level1": 5, "runState": 9, "standbyLevel": 2, "statusSetting": 3,
+        "lonSetting1": 11, "lonSetting2": 12, "@2568": [7], "@2696": [1, 2]
       }, "layers": [{}, {"name": "second"}]})"))
         << error.toStdString();
     const QByteArray s = member("settings.dat");
@@ -284,6 +285,13 @@ TEST_F(ProjectCompilerTest, SettingsFieldsLandAtTheirOffsets)
     EXPECT_EQ(u32(s, 76), 900u);
     EXPECT_EQ(u32(s, 80), 1u);
     EXPECT_EQ(u32(s, 84), 3u);
+    EXPECT_EQ(u32(s, 16), 0xABCDu);
+    EXPECT_EQ(u32(s, 56), 5u);
+    EXPECT_EQ(u32(s, 60), 9u);
+    EXPECT_EQ(u32(s, 64), 2u);
+    EXPECT_EQ(u32(s, 88), 3u);
+    EXPECT_EQ(u32(s, 516), 11u);
+    EXPECT_EQ(u32(s, 520), 12u);
     EXPECT_EQ(u32(s, 104), 60u);
     EXPECT_EQ(u32(s, 108), 1111u);   // level 1 at 104 + 4
     EXPECT_EQ(u32(s, 112), 2222u);

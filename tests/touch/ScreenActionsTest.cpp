@@ -58,7 +58,7 @@ protected:
         tables = &panel->project->tables();
         tables->loadObjects(QByteArray(int(objectCount * objectRecordSize), '\0'));
         tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));   // lastLayer: standby
-        context->settings.setU32(SettingsOffset::startScreen, start);
+        context->settings.setStartScreen(start);
         navigator = &panel->project->navigator();
         ProjectClass &project = *panel->project;
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(), project.sound());
@@ -328,9 +328,9 @@ TEST_F(ScreenActionsTest, APinOfAHigherLevelLogsInWithTheLevelAsked)
 {
     layer(protectedScreen).setAccessLevel(3);
     layer(pinPopup).setDialogAddress(entry);
-    context->settings.setU32(SettingsOffset::accessTimeout, 600);
-    context->settings.setU32(SettingsOffset::accessCodes + 4 * 2, 1234);   // level 3
-    context->settings.setU32(SettingsOffset::accessCodes + 4 * 4, 4711);   // level 5
+    context->settings.setAccessTimeout(600);
+    context->settings.setAccessCodes(2, 1234);   // level 3
+    context->settings.setAccessCodes(4, 4711);   // level 5
     navigator->gotoLayer(home, DrawMode::full);
     navigator->gotoLayer(protectedScreen, DrawMode::full);
     ASSERT_EQ(navigator->currentLayer(), pinPopup);
@@ -363,7 +363,7 @@ TEST_F(ScreenActionsTest, PinCheckBoundsTheLevelAndTheWorkArea)
         {"work area at the end of the block", SystemBlock::size - 2, 0},
         {"work area that would wrap", 0xFFFFFFFE, 0},
     };
-    context->settings.setU32(SettingsOffset::accessTimeout, 600);
+    context->settings.setAccessTimeout(600);
     for (const auto &row : rows) {
         LayerRecord screen = showInput(EditFlag::pinCheck, 600);
         screen.setDialogAddress(row.area);
@@ -388,7 +388,7 @@ TEST_F(ScreenActionsTest, PinChangeWritesTheSettingsWordOfItsLevel)
         {"level 8", 8, 99999999, true},
         {"level 9 has no settings word", 9, 13579, true},
     };
-    context->settings.setU32(SettingsOffset::accessTimeout, 600);
+    context->settings.setAccessTimeout(600);
     for (const auto &row : rows) {
         const PanelSettings before = context->settings;
         navigator->gotoLayer(home, DrawMode::full);
@@ -405,7 +405,7 @@ TEST_F(ScreenActionsTest, PinChangeWritesTheSettingsWordOfItsLevel)
         EXPECT_EQ(navigator->currentLayer(), home) << row.what;
         PanelSettings expected = before;
         if (row.accepted && row.level <= 8)
-            expected.setU32(SettingsOffset::accessTimeout + 4 * size_t(row.level), row.code);
+            expected.setAccessCodes(unsigned(row.level - 1), row.code);
         EXPECT_EQ(context->settings.bytes, expected.bytes) << row.what;
     }
 }
@@ -417,7 +417,7 @@ TEST_F(ScreenActionsTest, LogOutClearsTheLevelAndItsCountdown)
         uint32_t countdown;
     } rows[] = {{0, 0}, {4, 50}};
     for (const auto &row : rows) {
-        context->settings.setU32(SettingsOffset::accessTimeout, row.countdown);
+        context->settings.setAccessTimeout(row.countdown);
         navigator->login(row.level);
         ASSERT_EQ(navigator->accessCountdown(), row.countdown);
         navigator->gotoLayer(home, DrawMode::full);
@@ -439,7 +439,7 @@ TEST_F(ScreenActionsTest, BackgroundKeyAppliesTheSelectedBackground)
         navigator->gotoLayer(home, DrawMode::full);
         block().setU32(SystemAddress::currentScreen, 0xFFFF);
         block().setU32(SystemAddress::selectedBackground, row.selected);
-        context->settings.setU32(SettingsOffset::backgroundCount, row.count);
+        context->settings.setBackgroundCount(row.count);
         press(KeyCode::background);
         EXPECT_EQ(context->settings.backgroundNumber(), row.selected);
         EXPECT_EQ(context->backgroundPicture.pixels != nullptr, row.loaded) << row.selected << " of " << row.count;

@@ -49,8 +49,8 @@ protected:
         layer(input).setDialogAddress(workArea);
         layer(popup).setLayerFlags(LayerFlag::popup | LayerFlag::alwaysReturn);
         layer(pinPopup).setDialogAddress(workArea);
-        context->settings.setU32(SettingsOffset::accessCodes + 4 * 2, 4711);   // level 3
-        context->settings.setU32(SettingsOffset::accessTimeout, 600);
+        context->settings.setAccessCodes(2, 4711);   // level 3
+        context->settings.setAccessTimeout(600);
         navigator->gotoLayer(home, DrawMode::full);
         layers.events.clear();
     }

@@ -287,17 +287,20 @@ TEST_F(TouchTaskTest, SliderSnapsToItsStep)
         int16_t direction;
         int x;
         uint32_t stored;   // the value word or float bits
+        int bytes;         // stored at the value address, the others kept
     };
     const uint32_t twentyBits = bitsFromFloat(20.0f);
     const uint32_t tenBits = bitsFromFloat(10.0f), hundredBits = bitsFromFloat(100.0f);
     const Case cases[] = {
-        {ValueType::unsigned16, 10, 0, 44, 20},    // raw 22, b = 27, 27 - 7
-        {ValueType::unsigned16, 10, 0, 200, 100},
-        {ValueType::unsigned16, 10, 2, 44, 80},    // from the right: raw 78
-        {ValueType::unsigned8, 10, 0, 44, 20},
-        {ValueType::unsigned32, 10, 0, 44, 20},
-        {ValueType::unsigned16, 0, 0, 44, 22},     // step 0: the unsnapped value
-        {ValueType::float32, tenBits, 0, 44, twentyBits},
+        {ValueType::unsigned16, 10, 0, 44, 20, 2},    // raw 22, b = 27, 27 - 7
+        {ValueType::unsigned16, 10, 0, 200, 100, 2},
+        {ValueType::unsigned16, 10, 2, 44, 80, 2},    // from the right: raw 78
+        {ValueType::unsigned8, 10, 0, 44, 20, 1},
+        {ValueType::unsigned32, 10, 0, 44, 20, 4},
+        {ValueType::unsigned16, 0, 0, 44, 22, 2},     // step 0: the unsnapped value
+        {ValueType::float32, tenBits, 0, 44, twentyBits, 4},
+        {ValueType::singleBit, 10, 0, 44, 20, 1},     // a bit stores a byte
+        {ValueType::signed8Alt, 10, 0, 44, 20, 4},    // a byte code of its own stores a word
     };
     for (const Case &c : cases) {
         Screens screens;
@@ -314,9 +317,9 @@ TEST_F(TouchTaskTest, SliderSnapsToItsStep)
         setBitOf(SystemAddress::lockBits, 5);   // sliders ignore the lock
         touch().pressTouch(QPoint(c.x, 60));
         step(30);
-        const uint32_t width = c.valueType == ValueType::unsigned8 ? 0xFF
-                             : c.valueType == ValueType::unsigned16 ? 0xFFFF : 0xFFFFFFFF;
+        const uint32_t width = c.bytes == 1 ? 0xFF : c.bytes == 2 ? 0xFFFF : 0xFFFFFFFF;
         EXPECT_EQ(context().systemBlock.u32(1000) & width, c.stored) << int(c.valueType) << " x " << c.x;
+        EXPECT_EQ(context().systemBlock.u32(1000) & ~width, ~width) << int(c.valueType) << " x " << c.x;
         touch().releaseTouch();
         step(100);
     }
@@ -518,7 +521,7 @@ TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
         screens.layer(0, 0);
         Screens::set<uint8_t>(screens.layers, 1, LayerOffset::accessLevel, 3);
         QByteArray alarms(2 * int(alarmRecordSize), '\0');
-        alarms[int(alarmRecordSize + alarmOptionsOffset)] = 1;
+        alarms[int(alarmRecordSize) + 32] = 1;   // the second alarm's options
         start(screens, 0x80, {{"alarming.dat", BlockCodec::packBlock(alarms)}});
         ASSERT_EQ(tables().alarmCount(), 2u);
         context().alarmBar = {1, 0, c.alarm, 1};

@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QtEndian>
 #include <cstdio>
+#include <optional>
 
 namespace velapack {
 namespace {
@@ -175,12 +176,11 @@ int packCommand(const QStringList &args)
     // The archive header repeats a few settings fields when settings.dat is there.
     vela::ArchiveHeader header;
     for (const vela::ArchiveMember &member : members) {
-        if (member.name != QLatin1String("settings.dat") || member.data.size() < 20)
-            continue;
-        const char *s = member.data.constData();
-        header = {qFromLittleEndian<uint32_t>(s + 4), qFromLittleEndian<uint32_t>(s + 8),
-                  qFromLittleEndian<uint32_t>(s + 12), qFromLittleEndian<uint32_t>(s + 16)};
-        break;
+        const std::optional<vela::ArchiveHeader> copied = vela::archiveHeaderFor(member.data);
+        if (member.name == QLatin1String("settings.dat") && copied) {
+            header = *copied;
+            break;
+        }
     }
     QString error;
     const QByteArray archive = vela::writeArchive(header, members, &error);

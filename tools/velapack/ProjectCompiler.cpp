@@ -39,7 +39,6 @@ namespace F {
 constexpr const RecordField &settingsMagic = fieldOf(settingsFields, "settingsMagic");
 constexpr const RecordField &panelWidth = fieldOf(settingsFields, "panelWidth");
 constexpr const RecordField &panelHeight = fieldOf(settingsFields, "panelHeight");
-constexpr const RecordField &modelCode = fieldOf(settingsFields, "modelCode");
 constexpr const RecordField &backgroundCount = fieldOf(settingsFields, "backgroundCount");
 constexpr const RecordField &firstObject = fieldOf(layerFields, "firstObject");
 constexpr const RecordField &objectCount = fieldOf(layerFields, "objectCount");
@@ -93,10 +92,6 @@ const OpcodeName opcodeNames[] = {
     {"intToFloat", ScriptOpcode::intToFloat}, {"background", ScriptOpcode::background},
     {"store", ScriptOpcode::store}, {"sound", ScriptOpcode::sound}, {"stopSounds", ScriptOpcode::stopSounds},
 };
-// The settings word that the archive header repeats after the model code;
-// it has no name.
-constexpr size_t settingsWord16 = 16;
-
 // The bytes of one record being built, and which named field set each byte:
 // two names may not set the same byte (an alias and its field, a convenience
 // and its target), while raw "@OFFSET" keys override anything.
@@ -957,16 +952,16 @@ bool Compiler::commandOperand(Record *record, int k, const QJsonValue &value, co
     return true;
 }
 
-// Three counts (fonts, pictures, sounds), then the names, each ended by a zero byte.
+// The fonts, pictures and sounds in slot order.
 QByteArray Compiler::preloadList() const
 {
-    QByteArray list(12, '\0');
-    qToLittleEndian(uint32_t(fontNames.size()), list.data());
-    qToLittleEndian(uint32_t(pictureNames.size()), list.data() + 4);
-    qToLittleEndian(uint32_t(soundNames.size()), list.data() + 8);
-    for (const QString &name : fontNames + pictureNames + soundNames)
-        list.append(name.toLatin1()).append('\0');
-    return list;
+    const auto latin1 = [](const QStringList &names) {
+        QList<QByteArray> bytes;
+        for (const QString &name : names)
+            bytes.append(name.toLatin1());
+        return bytes;
+    };
+    return writePreloadList({latin1(fontNames), latin1(pictureNames), latin1(soundNames)});
 }
 
 bool Compiler::compile(const QByteArray &json, CompiledProject *project)
@@ -1026,8 +1021,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         || !compileScripts(top.value(QLatin1String("scripts"))))
         return false;
 
-    project->header = {settings.get(F::panelWidth), settings.get(F::panelHeight), settings.get(F::modelCode),
-                       settings.get(settingsWord16, 4)};
+    project->header = *archiveHeaderFor(settings.bytes);
     project->members = {{QStringLiteral("settings.dat"), settings.bytes},
                         {QStringLiteral("preload.dat"), preloadList()}};
     project->members << fontMembers << pictureMembers << soundMembers << backgroundMembers;

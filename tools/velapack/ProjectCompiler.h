@@ -13,7 +13,7 @@
 namespace vela {
 
 struct CompiledProject {
-    ArchiveHeader header;             // width, height, model code and offset 16 of the settings
+    ArchiveHeader header;             // the words it repeats from the settings (archiveHeaderFor)
     QList<ArchiveMember> members;     // in archive order
 };
 
