@@ -16,7 +16,6 @@
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelPicture.h"
 #include "graphics/RedrawQueue.h"
-#include "package/AlarmRecords.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
 
