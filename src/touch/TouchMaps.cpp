@@ -88,9 +88,9 @@ void TouchMaps::clearTouchRect(int64_t x1, int64_t y1, int64_t x2, int64_t y2)
 // order and no sample mixes two of them. A press and a cancel store a whole
 // finger: a cancel ends the presses before it (they were aimed at the screen
 // being left), a press after it starts a new touch. A release only clears
-// the down bit. A move only replaces the
-// position and keeps the down bit it finds, so a move that crosses a cancel
-// does not bring the cancelled finger back.
+// the down bit. A move only replaces the position and keeps the down bit it
+// finds, so a move that crosses a cancel does not bring the cancelled finger
+// back.
 void TouchMaps::cancelTouch()
 {
     finger_ = packPosition(QPoint(-1, -1));
