@@ -1,5 +1,7 @@
 #include "data/DelayedActions.h"
 
+#include <algorithm>
+
 namespace vela {
 
 template <typename Matches>
@@ -35,6 +37,12 @@ DelayedAction *DelayedActions::registerEvent(int32_t templateIndex)
         entry->templateIndex = templateIndex;
     }
     return entry;
+}
+
+void DelayedActions::remove(size_t index)
+{
+    std::move(entries.begin() + index + 1, entries.begin() + used, entries.begin() + index);
+    entries[--used] = DelayedAction();
 }
 
 void DelayedActions::clear()

@@ -48,6 +48,9 @@ public:
     size_t count() const { return used; }
     DelayedAction &entry(size_t index) { return entries[index]; }
     const DelayedAction &entry(size_t index) const { return entries[index]; }
+    // Removes entry `index` (below count()): the entries behind it move up
+    // one place.
+    void remove(size_t index);
     // Every entry zeroed, the count 0.
     void clear();
 

@@ -13,6 +13,7 @@ enum class TraceKind {
     marks,    // "mark KIND INDEX": a datapoint mark set at a flush
     layers,   // "layer N": the renderer drew layer N in full
     scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
+    delayed,  // "delayed ENTRY": the delayed action at index ENTRY of its table fired
 };
 
 class PanelTrace {

@@ -95,6 +95,10 @@ bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)
     const int32_t result = scripts.runScript(scriptIndex);
     if (result == ScriptEngine::notFired || !(uint32_t(result) & ScriptEngine::layerRequest))
         return false;
+    if (idle.screenSaverMode != 0) {
+        idle.screenSaverMode = 0;
+        idle.saverIdle = 0;
+    }
     drawLayer(uint32_t(result) - ScriptEngine::layerRequest, DrawMode::full);
     return true;
 }

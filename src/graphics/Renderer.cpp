@@ -101,6 +101,7 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
     context.conditionList.clear();
     if (context.projectReady)
         queueLayerScripts(layerIndex);
+    lowerClockDrawnMinute();
 
     const uint32_t flags = layer->layerFlags();
     if (flags & LayerFlag::clearFrame)
@@ -154,9 +155,17 @@ void Renderer::refreshLayer(uint32_t layerIndex, const LayerRecord &layer)
     context.conditionList.clear();
     std::fill(context.systemBlock.data() + SystemAddress::pressedBits, context.systemBlock.data() + SystemAddress::entryText,
               uint8_t(0));   // pressedBits and lockBits
-    context.systemBlock.setU32(SystemAddress::clockDrawnMinute, context.systemBlock.u32(SystemAddress::clockDrawnMinute) - 1);
+    lowerClockDrawnMinute();
     drawObjects({layerIndex, DrawMode::refresh, true, layer.originX(), layer.originY(),
                  project.screens().objectRun(layerIndex)});
+}
+
+// The clocks' word of the system block (the minute clocks were last drawn
+// for) goes one below on a screen change or a refresh, which draws them all.
+void Renderer::lowerClockDrawnMinute()
+{
+    SystemBlock &block = context.systemBlock;
+    block.setU32(SystemAddress::clockDrawnMinute, block.u32(SystemAddress::clockDrawnMinute) - 1);
 }
 
 void Renderer::drawObjects(const DrawContext &draw)
@@ -382,12 +391,14 @@ void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &reco
     const uint32_t minute = context.systemBlock.u32(SystemAddress::clockMinute);
     if (draw.firstPass)
         context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
-    if (draw.mode == DrawMode::full) {
-        if (!everyPass)
-            context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
-    } else if (minute == context.systemBlock.u32(SystemAddress::clockDrawnMinute) && !everyPass) {
-        return;   // drawn already in this minute
-    }
+    if (draw.mode == DrawMode::full && !everyPass)
+        context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
+    // A full draw or a refresh shows every clock; the queue's redraws show a
+    // clock again once the minute differs from the one it shows.
+    uint32_t &shownMinute = clockMinutes[draw.run.first + i];
+    if (!draw.firstPass && !everyPass && minute == shownMinute)
+        return;
+    shownMinute = minute;
     context.systemBlock.setU32(SystemAddress::clockDrawnMinute, minute);
     if (!everyPass)
         context.canvas.restoreRect(box.x1, box.y1, box.x2, box.y2);

@@ -6,6 +6,7 @@
 // the screen it entered.
 #pragma once
 
+#include "data/IdleState.h"
 #include "data/ScriptEngine.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
@@ -15,16 +16,18 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace vela {
 
 class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
-    // PIN pop-up fields, pop-up placement, animations, script run state).
+    // PIN pop-up fields, pop-up placement, animations, script run state);
+    // `idle`: a script's screen change ends a running screen saver.
     Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch,
-             Navigation &navigation)
-        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation)
+             Navigation &navigation, IdleState &idle)
+        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation), idle(idle)
     {
     }
 
@@ -59,6 +62,7 @@ private:
     void clearFrame(const LayerRecord &layer);
     void centrePopup(const LayerRecord &layer);
     void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
+    void lowerClockDrawnMinute();
     void drawRange(uint32_t layer, uint32_t first, uint32_t last);
     // A script entry: true when the script asked for a layer, which is then
     // drawn in full (and the pass ends).
@@ -89,6 +93,10 @@ private:
     const PreloadedGraphics &graphics;
     TouchAreas &touch;
     Navigation &navigation;
+    IdleState &idle;
+    // The minute each analog clock (by object index) last showed: a clock
+    // is redrawn by the queue only when the minute differs from its own.
+    std::unordered_map<uint32_t, uint32_t> clockMinutes;
 };
 
 } // namespace vela

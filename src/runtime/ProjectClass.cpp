@@ -146,7 +146,7 @@ bool ProjectClass::buildPanel()
     tables_ = std::make_unique<ProjectTables>();
     graphics_ = std::make_unique<PreloadedGraphics>();
     navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
-    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_);
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_, idle);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
@@ -170,7 +170,22 @@ void ProjectClass::createTouchUnits()
 {
     screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
-                                             *datapoints_, *sound_);
+                                             *datapoints_, *sound_, idle);
+    TickWakeUps &wakeUps = *this;
+    tick_ = std::make_unique<SystemTick>(*context_, *tables_, *navigator_, idle, context_->alarmBar, wakeUps);
+    delayedTask_ = std::make_unique<DelayedActionTask>(*context_, *tables_, *touchTask_, *datapoints_);
+}
+
+// The schedules run half a second after the minute turns, when the project
+// has them.
+void ProjectClass::minuteTurned(bool)
+{
+    setTaskTiming(scheduleTaskHandle, 500, 0);
+}
+
+void ProjectClass::delayedActionsWaiting()
+{
+    setTaskTiming(delayedTaskHandle, 10, 0);
 }
 
 void ProjectClass::preload()
@@ -230,6 +245,8 @@ void ProjectClass::setTaskHandlers()
     taskHandlers = {};
     taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
     taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(*scripts_); };
+    taskHandlers[size_t(TaskType::tick)] = [this] { tick_->run(); };
+    taskHandlers[size_t(TaskType::delayedActions)] = [this] { delayedTask_->run(); };
 }
 
 void ProjectClass::createPanelTasks()
@@ -280,6 +297,8 @@ void ProjectClass::shutdown()
     // Each unit goes before those it was handed.
     scripts_.reset();
     scriptEffects_.reset();
+    delayedTask_.reset();
+    tick_.reset();
     touchTask_.reset();
     screenActions_.reset();
     sound_.reset();

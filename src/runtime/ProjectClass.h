@@ -9,6 +9,7 @@
 #include "audio/SoundClass.h"
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
+#include "data/IdleState.h"
 #include "data/ScriptEngine.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
@@ -18,8 +19,10 @@
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
+#include "touch/DelayedActionTask.h"
 #include "touch/ScreenActions.h"
 #include "touch/ScreenNavigator.h"
+#include "touch/SystemTick.h"
 #include "touch/TouchMaps.h"
 #include "touch/TouchTask.h"
 
@@ -42,7 +45,7 @@ extern const char clickSoundPath[];       // ":/vela/resources/click.ogg"
 constexpr int64_t maxPanelPixels = 4 << 20;
 constexpr int32_t maxPanelSide = 8192;   // [px]
 
-class ProjectClass : public TaskRunner {
+class ProjectClass : public TaskRunner, private TickWakeUps {
 public:
     // Reads the package (`package` holds the packed block as the host read
     // it; a null array means the file could not be read) and the settings
@@ -99,6 +102,9 @@ public:
     TouchMaps &touch() { return *touch_; }
     ScreenNavigator &navigator() { return *navigator_; }
     TouchTask &touchTask() { return *touchTask_; }
+    SystemTick &systemTick() { return *tick_; }
+    DelayedActionTask &delayedActionTask() { return *delayedTask_; }
+    IdleState &idleState() { return idle; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
     ScriptEngine &scripts() { return *scripts_; }
@@ -110,6 +116,8 @@ private:
     void setTaskHandlers();
     void createSound();
     void createTouchUnits();
+    void minuteTurned(bool clockJumped) override;
+    void delayedActionsWaiting() override;
     void preload();
     void loadScreenDefinitions();
     void loadScripts();
@@ -135,6 +143,7 @@ private:
     int32_t tickTaskHandle = -1;
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
+    int32_t scheduleTaskHandle = -1;   // no schedule task yet
     int32_t delayedTaskHandle = -1;
     // The handler of each task type, by type; filled where the units are
     // built. A type whose unit does not exist yet has none.
@@ -152,6 +161,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;
+    std::unique_ptr<SystemTick> tick_;
+    std::unique_ptr<DelayedActionTask> delayedTask_;
+    IdleState idle;                   // counted by the tick, restarted by touches
     QImage frame;                     // frameImage, over the canvas frame buffer
 };
 

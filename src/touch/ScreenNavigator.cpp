@@ -1,6 +1,6 @@
 #include "touch/ScreenNavigator.h"
 
-#include "package/EventRecords.h"
+#include "touch/DelayedActionTask.h"
 
 #include <optional>
 #include <string>
@@ -67,17 +67,6 @@ bool ScreenNavigator::showPinPopupFor(uint32_t layerIndex, const LayerRecord &la
     return true;
 }
 
-// The object type of an entry's first action; 0 when it does not exist.
-uint8_t ScreenNavigator::firstActionType(const DelayedAction &entry) const
-{
-    if (entry.source == ActionSource::event) {
-        const std::optional<ConstEventRecord> event = project.event(uint32_t(entry.templateIndex));
-        return event && event->actions() > 0 ? event->action(0).type() : 0;
-    }
-    const std::optional<ConstObjectRecord> first = project.screens().object(entry.actions[0]);
-    return first ? first->type() : 0;
-}
-
 // The touch bits were just cleared: entries whose first action is a touch
 // action fire on the next run of the delayed-action task instead of waiting.
 void ScreenNavigator::rearmDelayedTouchActions()
@@ -87,7 +76,8 @@ void ScreenNavigator::rearmDelayedTouchActions()
         DelayedAction &entry = table.entry(k);
         if (entry.actionCount == 0)
             break;
-        if (firstActionType(entry) == ObjectType::touchAction)
+        const std::optional<ConstObjectRecord> first = delayedActionRecord(project, entry, 0);
+        if (first && first->type() == ObjectType::touchAction)
             entry.countdown = 1;
     }
 }
@@ -102,6 +92,18 @@ void ScreenNavigator::logout()
 {
     grantedLevel = 0;
     countdown = 0;
+}
+
+void ScreenNavigator::countAccessDown()
+{
+    if (countdown == 0)
+        return;
+    const std::optional<ConstLayerRecord> shown = project.screens().layer(current);
+    const bool holds = shown && (shown->accessLevel() >= grantedLevel || (shown->layerFlags() & LayerFlag::popup));
+    if (holds)
+        countdown = context.settings.accessTimeout();
+    else if (--countdown == 0)
+        grantedLevel = 0;
 }
 
 bool ScreenNavigator::isCurrentOrStandby(uint16_t layer) const

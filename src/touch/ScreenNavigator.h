@@ -48,6 +48,10 @@ public:
     int32_t grantedAccessLevel() const { return grantedLevel; }
     // [s] until the granted level falls back to 0; 0 = not running.
     uint32_t accessCountdown() const { return countdown; }
+    // One second of the countdown (the system tick): while the screen shown
+    // asks for at least the granted level, or is a pop-up, the countdown
+    // starts again; at 0 the level falls back to 0.
+    void countAccessDown();
 
     // Leaves the input screen `screen` (key back, or OK after a commit): to
     // its return screen, or, for a pop-up that always records its return
@@ -61,7 +65,6 @@ public:
 private:
     bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
     void rearmDelayedTouchActions();
-    uint8_t firstActionType(const DelayedAction &entry) const;
     void closePopup(LayerRecord popup);
     bool isCurrentOrStandby(uint16_t layer) const;
     uint16_t replaceByStart(LayerRecord screen);

@@ -11,6 +11,7 @@ namespace {
 // One-shot delays of the task [ms]; the scheduler counts them down in 10 ms
 // steps, so a held button repeats first after about 770 ms, then every 230 ms.
 constexpr int32_t idleDelay = 25;
+constexpr int32_t saverIdleDelay = 200;   // while a screen saver runs
 constexpr int32_t pressDelay = 75;
 constexpr int32_t repeatDelay = 200;
 constexpr int32_t screenChangeDelay = 250;
@@ -71,6 +72,7 @@ int32_t TouchTask::pressBranch(QPoint sample)
     touch.setSamplePoint(sample);
     touch.swipeDirection = 0;
     if (pressTicks_ == 0) {
+        idle.touchBegan();
         press_ = sample;
         pressedId_ = touch.hitAt(sample);
     }
@@ -80,11 +82,11 @@ int32_t TouchTask::pressBranch(QPoint sample)
 int32_t TouchTask::pressOnObject(QPoint sample)
 {
     if (touch.hitAt(sample) != pressedId_)   // slid off the object: no counting
-        return actNow ? passFromPress() : idleDelay;
+        return actNow ? passFromPress() : restDelay();
     const uint32_t d = pressTicks_;
     if (d >= 1 && d < repeatTicks) {
         pressTicks_ = d + 1;
-        return idleDelay;
+        return restDelay();
     }
     pressTicks_ = d == 0 ? 1 : d - 1;
     actNow = true;
@@ -97,7 +99,7 @@ int32_t TouchTask::pressOnGround(QPoint sample)
     const std::optional<ConstLayerRecord> layer = project.screens().layer(navigator.currentLayer());
     if (pressTicks_ >= swipeTicks && layer && (layer->layerFlags() & LayerFlag::swipe))
         swipe(*layer, sample);
-    return actNow ? passFromPress() : idleDelay;
+    return actNow ? passFromPress() : restDelay();
 }
 
 // One swipe per drag: the screen switch cancels the touch.
@@ -127,12 +129,12 @@ int32_t TouchTask::releaseBranch()
     if (!touch.releasePending) {
         holdCount_ = 0;
         pressTicks_ = 0;
-        return idleDelay;
+        return restDelay();
     }
     touch.releasePending = false;
     const uint16_t id = touch.releaseAt(press_);   // the press point, not where the finger left
     if (id == 0)
-        return idleDelay;
+        return restDelay();
     pressedId_ = id;
     actNow = true;
     return actionPass();
@@ -463,6 +465,13 @@ void TouchTask::click(int32_t sound)
 
 // Touch identifier `id`'s bit in pressedBits or lockBits: bit id of the
 // array read as one bit string, which is bit id % 32 of its word id / 32.
+// The delay of a run without an action pass [ms]: the panel polls less
+// while a screen saver runs.
+int32_t TouchTask::restDelay() const
+{
+    return idle.screenSaverMode != 0 ? saverIdleDelay : idleDelay;
+}
+
 bool TouchTask::bit(uint32_t array, uint32_t id) const
 {
     return context.systemBlock.readValue(array, ValueType::singleBit, id) != 0;

@@ -7,6 +7,7 @@
 
 #include "audio/SoundClass.h"
 #include "data/Datapoints.h"
+#include "data/IdleState.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectTables.h"
@@ -26,16 +27,21 @@ constexpr uint16_t alarmBarInfoId = 0xFFFE;   // "i": the alarm information scre
 class TouchTask {
 public:
     // `project` is written where objects and dialogs keep run-time state;
-    // `datapoints` sends the linked values a pass writes; `mixer` clicks.
+    // `datapoints` sends the linked values a pass writes; `mixer` clicks;
+    // `idle` learns of every touch that begins.
     TouchTask(PanelContext &context, ProjectTables &project, TouchMaps &touch, Renderer &renderer,
-              ScreenNavigator &navigator, ObjectActions &actions, Datapoints &datapoints, SoundClass &mixer)
+              ScreenNavigator &navigator, ObjectActions &actions, Datapoints &datapoints, SoundClass &mixer,
+              IdleState &idle)
         : context(context), project(project), touch(touch), renderer(renderer), navigator(navigator),
-          actions(actions), datapoints(datapoints), mixer(mixer)
+          actions(actions), datapoints(datapoints), mixer(mixer), idle(idle)
     {
     }
 
     // One run; returns the one-shot delay until the next run [ms].
     int32_t run();
+    // The identifier of the press under way while the finger is down; 0
+    // when it is up.
+    uint32_t heldId() const { return touch.finger().down ? pressedId_ : 0; }
 
 private:
     enum class Step { none, on, off };
@@ -61,6 +67,7 @@ private:
     void registerDelayedAction(uint32_t index, ObjectRecord object);
     void notifyDatapointLink(uint32_t link);
     void click(int32_t sound);
+    int32_t restDelay() const;
     bool bit(uint32_t array, uint32_t id) const;
     void setBit(uint32_t array, uint32_t id, bool on);
 
@@ -72,6 +79,7 @@ private:
     ObjectActions &actions;
     Datapoints &datapoints;
     SoundClass &mixer;
+    IdleState &idle;
     SendBatch batch{touchBatchCaps};   // the marks of the current action pass
 
     QPoint press_;            // the press point; moved to the sample after a swipe [panel px]
