@@ -1,9 +1,11 @@
 // The touch task through the running panel: packages built in the test,
 // scripted touches in panel pixels and panel time moved in 10 ms steps.
 #include "PanelRun.h"
+#include "data/ValueOperation.h"
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/EventRecords.h"
+#include "touch/DelayedActionTask.h"
 #include "touch/TouchTask.h"
 
 #include <QtEndian>
@@ -612,6 +614,125 @@ TEST_F(TouchTaskTest, FullDrawEndsTheTouch)
         EXPECT_EQ(touch().releasePending, !c.ends);
         EXPECT_EQ(touch().swipeDirection, c.ends ? 0 : 2);
         EXPECT_FALSE(touch().touchReset);   // only a screen with the reset flag asks for that
+    }
+}
+
+
+// An action record that assigns `value` to the 32-bit word at `address`.
+void setAssign(uint8_t *record, uint32_t address, uint32_t value)
+{
+    const ObjectRecord action(record);
+    action.setStyle(1);   // compute
+    action.setValueAddress(address);
+    action.setValueType(ValueType::unsigned32);
+    action.setFlags(constantOperandFlag);
+    action.setOperation(OperationCode::assign);
+    action.setOperand(value);
+}
+
+// A button with delay 3 leaves its computing action to the delayed-action
+// task, which the tick wakes every second: the action runs, its datapoint
+// is marked and the button is released on the third run, 3 s later.
+TEST_F(TouchTaskTest, DelayedButtonFiresOnTheThirdRunOfItsTask)
+{
+    Screens screens = buttonScreen(0x10);
+    Screens::set<uint16_t>(screens.objects, 0, ObjectOffset::holdDelay, 3);
+    Screens::set<uint16_t>(screens.objects, 0, ObjectOffset::actionCountMask, 1);
+    const uint32_t action = screens.object(ObjectType::touchAction, 0, 0, 0, 0);
+    setAssign(reinterpret_cast<uint8_t *>(screens.objects.data()) + action * 128, 1000, 42);
+    Screens::set<uint32_t>(screens.objects, action, ObjectOffset::datapointLink, 0x800000 | 1);
+    const QByteArray modbus(2 * 128, '\0');
+    start(screens, 0x80, {{"dpmodTR.dat", BlockCodec::packBlock(modbus)}}, 0x80);
+    tap(QPoint(20, 20));   // registered at about 0.8 s of panel time
+    ASSERT_EQ(context().delayedActions.count(), 1u);
+    step(3000 - 800);
+    EXPECT_EQ(context().systemBlock.u32(1000), 0u) << "two runs at 1 s and 2 s";
+    EXPECT_TRUE(bitOf(SystemAddress::lockBits, 5));
+    step(100);
+    EXPECT_EQ(context().systemBlock.u32(1000), 42u);
+    EXPECT_EQ(context().delayedActions.count(), 0u);
+    EXPECT_FALSE(bitOf(SystemAddress::lockBits, 5));
+    EXPECT_FALSE(bitOf(SystemAddress::pressedBits, 5));
+    const std::vector<int64_t> fired = events.times("delayed 0");
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_GT(fired[0], 3000);
+    EXPECT_EQ(events.times("mark modbustr 1"), fired);
+}
+
+// A button's entry that comes due while its button is held waits for the
+// run after the release.
+TEST_F(TouchTaskTest, DelayedActionWaitsWhileItsButtonIsHeld)
+{
+    Screens screens = buttonScreen(0x10);
+    const uint32_t action = screens.object(ObjectType::touchAction, 0, 0, 0, 0);
+    start(screens);
+    DelayedAction *entry = context().delayedActions.registerKey(0x00060005);
+    entry->countdown = 1;
+    entry->actionCount = 1;
+    entry->actions[0] = action;
+    setBitOf(SystemAddress::lockBits, 5);
+    DelayedActionTask &task = panel->project->delayedActionTask();
+    touch().pressTouch(QPoint(20, 20));
+    step(30);
+    task.run();
+    EXPECT_EQ(context().delayedActions.count(), 1u);
+    EXPECT_EQ(entry->countdown, 1);
+    EXPECT_TRUE(bitOf(SystemAddress::lockBits, 5));
+    touch().releaseTouch();
+    step(30);
+    task.run();
+    EXPECT_EQ(context().delayedActions.count(), 0u);
+    EXPECT_FALSE(bitOf(SystemAddress::lockBits, 5));
+}
+
+// Entries fire in table order and the ones behind move up, so the trace
+// names the index at the moment of firing; an event trigger's entry shows
+// its countdown through its owner and runs its event's computing actions.
+TEST_F(TouchTaskTest, DelayedActionsFireInTableOrderAndShowTheirCountdown)
+{
+    Screens screens;
+    const uint32_t trigger = screens.object(ObjectType::touchList, 0, 0, 0, 0);
+    screens.layer(0, 0);
+    setAssign(reinterpret_cast<uint8_t *>(screens.objects.data()) + trigger * 128, 1004, 0);
+    start(screens);
+    std::vector<uint8_t> eventBytes(eventRecordSize, 0);
+    const EventRecord event(eventBytes.data());
+    event.data()[EventOffset::actionCount] = 2;
+    event.action(0).setType(ObjectType::eventAction);
+    setAssign(event.action(0).data(), 1000, 7);
+    event.action(1).setType(ObjectType::eventAction);   // style 0: does not compute
+    event.action(1).setValueAddress(1008);
+    tables().loadEvents(QByteArray(reinterpret_cast<const char *>(eventBytes.data()), int(eventBytes.size())));
+
+    struct Case {
+        int32_t buttonCountdown, eventCountdown;
+        std::vector<std::string> traced;       // per run
+        std::vector<uint32_t> shownCountdown;  // the owner's word, per run
+    };
+    const Case cases[] = {
+        {1, 2, {"delayed 0", "delayed 0"}, {1, 0}},
+        {2, 1, {"delayed 1", "delayed 0"}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        context().systemBlock.setU32(1000, 0);
+        DelayedActions &table = context().delayedActions;
+        table.clear();
+        table.registerKey(9)->countdown = c.buttonCountdown;
+        DelayedAction *entry = table.registerEvent(0);
+        entry->countdown = c.eventCountdown;
+        entry->actionCount = 2;
+        entry->actions = {0, 1};
+        entry->owner = trigger;
+        for (size_t run = 0; run < 2; ++run) {
+            events.events.clear();
+            panel->project->delayedActionTask().run();
+            ASSERT_EQ(events.events.size(), 1u);
+            EXPECT_EQ(events.events[0].second, c.traced[run]) << run;
+            EXPECT_EQ(context().systemBlock.u32(1004), c.shownCountdown[run]) << run;
+        }
+        EXPECT_EQ(table.count(), 0u);
+        EXPECT_EQ(context().systemBlock.u32(1000), 7u);
+        EXPECT_EQ(context().systemBlock.u32(1008), 0u);
     }
 }
 
