@@ -216,6 +216,58 @@ TEST_F(RendererTest, ClockRedrawsOncePerMinute)
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 1u);
 }
 
+// Two clocks on one layer, centres (30, 30) and (110, 30), hands and face
+// in white on a black frame.
+TEST_F(RendererTest, EveryClockOfALayerFollowsTheMinute)
+{
+    for (int x : {10, 90}) {
+        const uint32_t clock = screen.object(ObjectType::analogClock, x, 10, x + 40, 50);
+        screen.set32(clock, ObjectOffset::backColour, 0xFFFFFFFF);
+    }
+    screen.layer(0, 2);
+    screen.install(*tables);
+    SystemBlock &block = project->systemBlock;
+    block.setU32(SystemAddress::clockMinute, 0);
+    const auto mark = [&] {
+        project->canvas.colour = 0xFF00FF00;
+        project->canvas.setPixel(30, 30);
+        project->canvas.setPixel(110, 30);
+    };
+    const auto marked = [&] { return std::vector<bool>{pixel(30, 30) == 0xFF00FF00u, pixel(110, 30) == 0xFF00FF00u}; };
+    renderer->drawLayer(0, DrawMode::full);
+    mark();
+    renderer->runRedrawQueue(*scripts);
+    EXPECT_EQ(marked(), std::vector<bool>({true, true})) << "same minute: neither is drawn again";
+    block.setU32(SystemAddress::clockMinute, 1);
+    renderer->runRedrawQueue(*scripts);
+    EXPECT_EQ(marked(), std::vector<bool>({false, false}));
+    mark();
+    renderer->runRedrawQueue(*scripts);
+    EXPECT_EQ(marked(), std::vector<bool>({true, true})) << "once per minute, each";
+    renderer->drawLayer(0, DrawMode::refresh);   // clears the frame: every clock shows its hands again
+    EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(110, 30), 0xFFFFFFFFu);
+}
+
+// The standby layer is entered quietly; in the minute of the previous full
+// draw its clock still shows its hands, and the clocks' word stays the
+// minute they were drawn for.
+TEST_F(RendererTest, AQuietlyEnteredLayerShowsItsClock)
+{
+    for (uint32_t k = 0; k < 2; ++k) {
+        const uint32_t clock = screen.object(ObjectType::analogClock, 10, 10, 50, 50);
+        screen.set32(clock, ObjectOffset::backColour, 0xFFFFFFFF);
+        screen.layer(k, 1);
+    }
+    screen.install(*tables);
+    SystemBlock &block = project->systemBlock;
+    block.setU32(SystemAddress::clockMinute, 5);
+    renderer->drawLayer(0, DrawMode::full);
+    renderer->drawLayer(1, DrawMode::enterQuiet);
+    EXPECT_EQ(pixel(30, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 5u);
+}
+
 TEST_F(RendererTest, AnimationFrameSequence)
 {
     const uint32_t animation = screen.object(ObjectType::animation, 0, 0, 10, 10);

@@ -104,4 +104,65 @@ TEST_F(ScriptRunTest, LayerScriptChangesAValueAndTheScreen)
     EXPECT_EQ(context.systemBlock.u32(204), layerOneRuns);
 }
 
+
+// A package with two empty layers and one global script of `commands`.
+QByteArray oneScriptPackage(uint8_t triggerKind, uint16_t runPeriod, const std::vector<std::vector<uint8_t>> &commands)
+{
+    std::vector<uint8_t> layers(2 * layerRecordSize, 0);
+    std::vector<uint8_t> header(scriptRecordSize, 0);
+    const ScriptRecord script(header.data());
+    script.setTriggerKind(triggerKind);
+    script.setRunPeriod(runPeriod);
+    script.setFirstCommand(0);
+    script.setCommandCount(uint32_t(commands.size()));
+    std::vector<uint8_t> scriptCommands;
+    for (const auto &c : commands)
+        scriptCommands.insert(scriptCommands.end(), c.begin(), c.end());
+    return packPackage({{"settings.dat", settingsMember()},
+                        {"layers.dat", bytesOf(layers)},
+                        {"objects.dat", BlockCodec::packBlock(QByteArray())},
+                        {"script.dat", BlockCodec::packBlock(bytesOf(header))},
+                        {"scriptcmd.dat", BlockCodec::packBlock(bytesOf(scriptCommands))}});
+}
+
+// The system tick moves the clock second that periodic scripts count: a
+// period of 5 runs at 0, 5 and 10 s of panel time.
+TEST_F(ScriptRunTest, PeriodicScriptRunsEveryPeriodOfTheRunningClock)
+{
+    const uint16_t word = ValueType::unsigned32;
+    const uint16_t reg = OperandKind::registerNumber;
+    auto panel = makeFromBlock(oneScriptPackage(TriggerKind::periodic, 5,
+                                                {command(ScriptOpcode::move, reg, 1, word, 200),
+                                                 command(ScriptOpcode::add, reg, 1, OperandKind::immediate, 1),
+                                                 command(ScriptOpcode::move, word, 200, reg, 1)}));
+    ASSERT_TRUE(panel->start());
+    const SystemBlock &block = panel->project->context().systemBlock;
+    std::vector<int> runSeconds;
+    for (int ms = 10; ms <= 12000; ms += 10) {
+        const uint32_t before = block.u32(200);
+        panel->advance(10);
+        if (block.u32(200) != before)
+            runSeconds.push_back(ms / 1000);
+    }
+    EXPECT_EQ(runSeconds, std::vector<int>({0, 5, 10}));
+}
+
+// A script's screen change ends a running screen saver (its mode and the
+// saver's idle seconds); the other idle seconds go on.
+TEST_F(ScriptRunTest, ScreenChangeOfAScriptEndsTheScreenSaver)
+{
+    for (const uint32_t saverMode : {0u, 3u}) {
+        auto panel = makeFromBlock(oneScriptPackage(TriggerKind::always, 0, {command(ScriptOpcode::showLayer, 0, 1, 0, 0)}));
+        ASSERT_TRUE(panel->start());
+        IdleState &idle = panel->project->idleState();
+        idle.screenSaverMode = saverMode;
+        idle.saverIdle = idle.homeIdle = 4;
+        panel->advance(300);
+        EXPECT_EQ(panel->project->navigator().currentLayer(), 1u);
+        EXPECT_EQ(idle.screenSaverMode, 0u);
+        EXPECT_EQ(idle.saverIdle, saverMode ? 0u : 4u);
+        EXPECT_EQ(idle.homeIdle, 4u);
+    }
+}
+
 } // namespace
