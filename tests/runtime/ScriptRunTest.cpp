@@ -152,7 +152,8 @@ TEST_F(ScriptRunTest, PeriodicScriptRunsEveryPeriodOfTheRunningClock)
 TEST_F(ScriptRunTest, ScreenChangeOfAScriptEndsTheScreenSaver)
 {
     for (const uint32_t saverMode : {0u, 3u}) {
-        auto panel = makeFromBlock(oneScriptPackage(TriggerKind::always, 0, {command(ScriptOpcode::showLayer, 0, 1, 0, 0)}));
+        auto panel =
+            makeFromBlock(oneScriptPackage(TriggerKind::always, 0, {command(ScriptOpcode::showLayer, 0, 1, 0, 0)}));
         ASSERT_TRUE(panel->start());
         IdleState &idle = panel->project->idleState();
         idle.screenSaverMode = saverMode;

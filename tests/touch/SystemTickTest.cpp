@@ -254,7 +254,7 @@ TEST_F(SystemTickTest, AlarmBarAndPopupsHoldTheIdleRules)
     for (int k = 0; k < 5; ++k)
         tick.run();
     EXPECT_EQ(idle().homeIdle, 0u);
-    EXPECT_EQ(navigator().currentLayer(), popupLayer);
+    EXPECT_EQ(context().redrawQueue.entry(0).requestType, RequestType::end) << "nothing posted";
 }
 
 // A granted level runs out accessTimeout seconds after the last second in
