@@ -13,6 +13,7 @@ enum class TraceKind {
     marks,    // "mark KIND INDEX": a datapoint mark set at a flush
     layers,   // "layer N": the renderer drew layer N in full
     scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
+    alarms,   // "alarm come G I", "alarm go G I": condition I of group G; "alarm ack ID": log entry ID
 };
 
 class PanelTrace {
