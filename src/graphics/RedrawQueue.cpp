@@ -111,9 +111,12 @@ bool Renderer::runAlarmBar(bool &drawn)
     const bool changed = alarming.evaluateAlarms();
     const AlarmBarResult result = alarmViews.drawAlarmBar();
     AlarmBarState &bar = alarming.barState();
+    const bool wasShown = bar.shown != 0;
     bar.shown = uint32_t(result != AlarmBarResult::none);
-    if (changed && result == AlarmBarResult::none) {
-        // The bar is gone: the screen under it is drawn again.
+    // No bar after a change, or a bar that vanished because its alarms were
+    // acknowledged (no change of the active bits): the screen under it is
+    // drawn again, or the acknowledged bar would stay on the frame.
+    if (result == AlarmBarResult::none && (changed || wasShown)) {
         navigation.gotoLayer(navigation.currentLayer(), DrawMode::full);
         idle.clearCounters();
         return true;
