@@ -7,6 +7,7 @@
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -112,6 +113,23 @@ TEST(AlarmTools, BadAlarmsNameTheirPath)
         EXPECT_FALSE(compile(c.alarms, &project, &error)) << c.alarms.constData();
         EXPECT_EQ(error.toStdString(), c.error);
     }
+}
+
+// The example of the Alarms part of docs/project-json.md compiles.
+TEST(AlarmTools, DocumentedAlarmsExampleCompiles)
+{
+    QFile page(QStringLiteral(VELA_DOCS_DIR "/project-json.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const int start = text.indexOf("```json\n", text.indexOf("## Alarms")) + 8;
+    const QByteArray json = text.mid(start, text.indexOf("```", start) - start);
+    CompiledProject project;
+    QString error;
+    ASSERT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
+        << error.toStdString();
+    const QByteArray alarms = alarmMember(project);
+    ASSERT_EQ(size_t(alarms.size()), alarmRecordSize);
+    EXPECT_EQ(ConstAlarmRecord(reinterpret_cast<const uint8_t *>(alarms.constData())).conditionCount(), 2u);
 }
 
 QStringList check(const QByteArray &alarms)
