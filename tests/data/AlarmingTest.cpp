@@ -105,8 +105,9 @@ TEST_F(AlarmingTest, The2017thAlarmLeaves1985Entries)
         alarms.evaluateAlarms();
         setValue(0, 0);
         alarms.evaluateAlarms();
-        if (n == 2015)
+        if (n == 2015) {
             EXPECT_EQ(alarms.logCount(), 2016u);
+        }
     }
     ASSERT_EQ(alarms.logCount(), 1985u) << "1984 survivors and the new one";
     EXPECT_EQ(alarms.entry(0).id, 32u) << "the 32 oldest were discarded";

@@ -274,8 +274,9 @@ TEST_F(AlarmRunTest, TheListWritesItsStateBits)
         EXPECT_EQ(word(1), c.state) << c.what;
         EXPECT_EQ(word(3), c.firstAfter) << c.what;
         EXPECT_EQ(word(4), c.selectedId) << c.what;
-        if (!(c.options & 0x80000000))
+        if (!(c.options & 0x80000000)) {
             EXPECT_EQ(word(5), c.group == 0 ? 3u : 0u) << c.what;
+        }
     }
 }
 
