@@ -33,7 +33,7 @@ protected:
     // with 1 (equal) unless changed.
     void groups(uint32_t count, uint32_t conditions = 1)
     {
-        table = QByteArray(int(count * alarmRecordSize), '\0');
+        table.assign(count * alarmRecordSize, 0);
         for (uint32_t g = 0; g < count; ++g) {
             record(g).setConditionCount(conditions);
             for (uint32_t i = 0; i < conditions; ++i) {
@@ -47,7 +47,7 @@ protected:
             }
         }
     }
-    AlarmRecord record(uint32_t g) { return AlarmRecord(reinterpret_cast<uint8_t *>(table.data()) + g * alarmRecordSize); }
+    AlarmRecord record(uint32_t g) { return AlarmRecord(table.data() + g * alarmRecordSize); }
     ObjectRecord condition(uint32_t g, uint32_t i) { return record(g).condition(i); }
     void setText(uint32_t g, uint32_t i, const char *text)
     {
@@ -56,14 +56,14 @@ protected:
     // The tables loaded and the alarm list prepared.
     Alarming &init()
     {
-        project.loadAlarms(table);
+        project.loadAlarms(QByteArray(reinterpret_cast<const char *>(table.data()), int(table.size())));
         unit = std::make_unique<Alarming>(project, block, settings, clock, &trace);
         unit->initAlarms();
         return *unit;
     }
     void setValue(uint32_t i, uint8_t v) { block.setU8(value + i, v); }
 
-    QByteArray table;
+    std::vector<uint8_t> table;   // the alarm records
     ProjectTables project;
     SystemBlock block;
     PanelSettings settings;
