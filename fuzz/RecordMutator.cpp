@@ -12,6 +12,7 @@
 #include "package/ScriptRecords.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace vela {
 namespace {
@@ -204,10 +205,28 @@ void RecordMutator::mutate(std::mt19937 &random)
         std::copy(bytes.begin(), bytes.end(), record);
         return;
     }
+    if (t.fields == &alarmFields && random() % 2)
+        return mutateAlarmCondition(record, random);
     // A script's trigger is a condition record inside the script header.
     const bool trigger = t.fields == &scriptFields && random() % 2;
     const FieldTable &fields = trigger ? objectFields : *t.fields;
     setField(trigger ? record + ScriptOffset::trigger : record, *(fields.begin() + pick(random, uint32_t(fields.size()))),
+             random);
+}
+
+// An alarm group holds a condition record and a text per condition; a text
+// may name a block address ("%[ddddd]"), near the limit of 65501 or past it.
+void RecordMutator::mutateAlarmCondition(uint8_t *group, std::mt19937 &random)
+{
+    const uint32_t i = pick(random, maxAlarmConditions);
+    if (random() % 4 == 0) {
+        const uint32_t addresses[] = {65500, 65501, 99999, 0, pick(random, 65501)};
+        char text[alarmTextLength + 1];
+        std::snprintf(text, sizeof text, "%%[%05u]", pickFrom(random, addresses));
+        std::copy(text, text + 8, alarmText(group, i));
+        return;
+    }
+    setField(alarmCondition(group, i).data(), *(objectFields.begin() + pick(random, uint32_t(objectFields.size()))),
              random);
 }
 

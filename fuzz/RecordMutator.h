@@ -1,5 +1,5 @@
 // Structure-aware mutation of an unpacked project archive for the records
-// fuzz target: the settings, screen, script and datapoint members are
+// fuzz target: the settings, screen, script, event, alarm and datapoint members are
 // unpacked, a record and a field are picked from the record tables
 // (RecordFields.h) and the field is set to a value that tends to break bounds
 // (0, -1, the limits of its width, values near the panel size, indexes at the
@@ -44,6 +44,7 @@ private:
     uint32_t interestingValue(const RecordField &field, std::mt19937 &random);
     void setField(uint8_t *record, const RecordField &field, std::mt19937 &random);
     void flipBytes(QByteArray *bytes, std::mt19937 &random);
+    void mutateAlarmCondition(uint8_t *group, std::mt19937 &random);
 
     ArchiveHeader header;
     QList<ArchiveMember> members;

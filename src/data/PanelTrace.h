@@ -14,6 +14,7 @@ enum class TraceKind {
     layers,   // "layer N": the renderer drew layer N in full
     scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
     delayed,  // "delayed ENTRY": the delayed action at index ENTRY of its table fired
+    alarms,   // "alarm come G I", "alarm go G I": condition I of group G; "alarm ack ID": log entry ID
 };
 
 class PanelTrace {

@@ -23,14 +23,6 @@
 
 namespace vela {
 
-// The alarm bar as the touch task sees it; the alarming unit keeps it.
-struct AlarmBarState {
-    uint32_t shown = 0;       // non-zero while the bar is drawn over the screen
-    uint32_t atTop = 0;       // 0 bottom, 1 top; other values stay put
-    uint32_t alarm = 0;       // the alarm its information button opens
-    uint32_t infoLayer = 0;   // the alarm information screen
-};
-
 struct PanelContext {
     // `archive` (the member table, for pictures loaded while drawing) and
     // `clock` outlive the context. The panel size comes from `settings`.
@@ -57,7 +49,6 @@ struct PanelContext {
 
     // Filled by buttons and event triggers, fired by the delayed-action task.
     DelayedActions delayedActions;
-    AlarmBarState alarmBar;
 };
 
 } // namespace vela

@@ -82,8 +82,15 @@ void Renderer::runRedrawQueue(ScriptEngine &scripts)
             if (runQueuedScript(scripts, entry.layerIndex))
                 return context.requestViewUpdate();   // the layer change rebuilt the queue
             break;
+        case RequestType::alarmBar:
+            if (runAlarmBar(drawn))
+                return;   // the full draw rebuilt the queue and asked for the repaint
+            break;
+        case RequestType::alarmCheck:
+            alarming.evaluateAlarms();
+            break;
         default:
-            break;   // screen savers and alarms are not run by this queue yet
+            break;   // screen savers are not run by this queue yet
         }
     }
     if (drawn)
@@ -101,6 +108,28 @@ bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)
     }
     drawLayer(uint32_t(result) - ScriptEngine::layerRequest, DrawMode::full);
     return true;
+}
+
+bool Renderer::runAlarmBar(bool &drawn)
+{
+    const bool changed = alarming.evaluateAlarms();
+    const AlarmBarResult result = alarmViews.drawAlarmBar();
+    AlarmBarState &bar = alarming.barState();
+    const bool wasShown = bar.shown != 0;
+    bar.shown = uint32_t(result != AlarmBarResult::none);
+    // No bar after a change, or a bar that vanished because its alarms were
+    // acknowledged (no change of the active bits): the screen under it is
+    // drawn again, or the acknowledged bar would stay on the frame.
+    if (result == AlarmBarResult::none && (changed || wasShown)) {
+        navigation.gotoLayer(navigation.currentLayer(), DrawMode::full);
+        idle.clearCounters();
+        return true;
+    }
+    if (!changed && idle.screenSaverMode == 0)
+        drawn = true;
+    if (result == AlarmBarResult::drawnHidden)
+        drawn = false;   // this drawing's beep hides it from the view
+    return false;
 }
 
 void Renderer::drawRange(uint32_t layer, uint32_t first, uint32_t last)

@@ -15,6 +15,11 @@ namespace {
 constexpr uint16_t animationBlank = 0xFEFE;        // animation counter: show nothing
 constexpr uint16_t countDown = 255;                // animation direction
 
+// Kinds of list texts (their count).
+namespace ListKind {
+constexpr uint8_t alarms = 253;
+} // namespace ListKind
+
 bool isTouchAreaType(uint8_t type)
 {
     switch (type) {
@@ -114,6 +119,9 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
         mode = DrawMode::full;
 
     drawObjects({layerIndex, mode, true, layer->originX(), layer->originY(), project.screens().objectRun(layerIndex)});
+    if (project.alarmCount() != 0)
+        context.redrawQueue.append({(flags & LayerFlag::popup) ? RequestType::alarmCheck : RequestType::alarmBar, 0, 0,
+                                    0, 0, 0});
     if (mode == DrawMode::full) {
         context.requestViewUpdate();
         touch.screenChanged();
@@ -275,6 +283,9 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
     case ObjectType::analogClock:
         drawClockObject(draw, record, box, i);
         break;
+    case ObjectType::listText:
+        drawListText(draw, record);
+        break;
     case ObjectType::touchList:
         if ((style == 0 || style == 16 || style == 32) && draw.fullMode())
             registerTouchArea(box, record.pressId(), record.releaseId());
@@ -382,6 +393,20 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
         context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     if (record.style() == 1)
         registerTouchArea(area, record.pressId(), record.releaseId());
+}
+
+// A list text: count is the kind of list. Other kinds come with their engines.
+void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
+{
+    setTextLayout(record);
+    const ConstLayerRecord layer = *project.screens().layer(draw.layer);
+    switch (record.count()) {
+    case ListKind::alarms:
+        alarmViews.drawAlarmDialog(draw.originX, draw.originY, layer.dialogAddress(), layer.dialogOptions());
+        break;
+    default:
+        break;
+    }
 }
 
 void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,

@@ -6,8 +6,10 @@
 // the screen it entered.
 #pragma once
 
+#include "data/Alarming.h"
 #include "data/IdleState.h"
 #include "data/ScriptEngine.h"
+#include "graphics/AlarmViews.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PreloadedGraphics.h"
@@ -23,11 +25,14 @@ namespace vela {
 class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
-    // PIN pop-up fields, pop-up placement, animations, script run state);
-    // `idle`: a script's screen change ends a running screen saver.
+    // PIN pop-up fields, pop-up placement, animations, script run state).
+    // The queue's alarm entries evaluate `alarming` and draw the bar with
+    // `alarmViews`; a bar that vanishes restarts the `idle` counting, and a
+    // script's screen change ends a running screen saver.
     Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch,
-             Navigation &navigation, IdleState &idle)
-        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation), idle(idle)
+             Navigation &navigation, Alarming &alarming, AlarmViews &alarmViews, IdleState &idle)
+        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation),
+          alarming(alarming), alarmViews(alarmViews), idle(idle)
     {
     }
 
@@ -67,6 +72,9 @@ private:
     // A script entry: true when the script asked for a layer, which is then
     // drawn in full (and the pass ends).
     bool runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex);
+    // An alarm entry with the bar: true when the bar vanished and the
+    // screen was drawn again in full (the pass ends).
+    bool runAlarmBar(bool &drawn);
     void drawObjects(const DrawContext &draw);
     ObjectStep drawObject(const DrawContext &draw, uint32_t i);
     bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -75,6 +83,7 @@ private:
     void setTextLayout(const ObjectRecord &record);
     void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
     void drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawListText(const DrawContext &draw, const ObjectRecord &record);
     void drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     bool regionControl(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box);
     void drawAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -93,6 +102,8 @@ private:
     const PreloadedGraphics &graphics;
     TouchAreas &touch;
     Navigation &navigation;
+    Alarming &alarming;
+    AlarmViews &alarmViews;
     IdleState &idle;
     // The minute each analog clock (by object index) last showed: a clock
     // is redrawn by the queue only when the minute differs from its own.

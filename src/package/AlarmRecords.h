@@ -27,6 +27,8 @@
 //   reportPeriods    [s] per priority class (0..15, 16..99, 100..255), 0 = none
 //   lastReportTimes  run state: time of each class's last report
 //   enableBits       condition i is evaluated only while bit i is set
+// The run-state fields are the player's to keep: the alarming unit keeps
+// them beside the table, which stays as the package holds it.
 // The bytes 2684..2747 and 2812..2843 are not read.
 #pragma once
 
@@ -78,8 +80,65 @@ static_assert(AlarmOffset::alarmTexts + maxAlarmConditions * alarmTextLength == 
 
 // Bits of groupOptions.
 namespace AlarmGroupOption {
-constexpr uint32_t infoAcknowledge = 0x01;   // the information screen gets dialog option 2
+constexpr uint32_t infoAcknowledge = 0x01;        // the information screen gets dialog option 2
+constexpr uint32_t report = 0x20;                 // the group takes part in the alarm report
+constexpr uint32_t dateYmd = 1u << 16;            // time stamps YYYY/MM/DD
+constexpr uint32_t dateMdy = 1u << 17;            // time stamps MM-DD-YYYY (without dateYmd)
+constexpr uint32_t reportPending = 1u << 24;      // run state
 } // namespace AlarmGroupOption
+
+// Bits of alarmOptions (per condition).
+namespace AlarmOption {
+constexpr uint32_t beep = 0x01;              // the alarm bar beeps every 33rd drawing
+constexpr uint32_t beepHidesBar = 0x02;      // that drawing counts as no bar drawn
+constexpr uint32_t networkInput = 0x04;      // the condition follows a network alarm record
+constexpr uint32_t networkOutput = 0x08;     // the alarm is announced in its output record
+constexpr uint32_t acknowledgeOnGo = 0x10;   // acknowledged when it goes
+} // namespace AlarmOption
+
+// The condition record of condition i (i < maxAlarmConditions) and its
+// alarm text (alarmTextLength bytes, zero-padded) in an alarm record at `group`.
+template <typename Byte>
+BasicObjectRecord<Byte> alarmCondition(Byte *group, unsigned i)
+{
+    return BasicObjectRecord<Byte>(group + alarmConditionOffset + objectRecordSize * (i % maxAlarmConditions));
+}
+template <typename Byte>
+Byte *alarmText(Byte *group, unsigned i)
+{
+    return group + AlarmOffset::alarmTexts + alarmTextLength * (i % maxAlarmConditions);
+}
+
+// Network alarm record: 42 bytes in the system block, at a condition's
+// valueAddress (network alarm input) or its outputAddress (output). Times are
+// seconds since 2000-01-01 (networkTimeBase seconds after 1970-01-01).
+//   value          value or alarm type
+//   priority       its low byte is the alarm's priority
+//   time           when the alarm came or went
+//   updateCounter  counts the notifications
+//   text           20 text bytes
+//   textWord       the 16-bit word after the text (the entry's text bytes 20, 21)
+//   lastByte       the high byte of textWord
+#define VELA_NETWORK_ALARM_FIELDS(F, T) \
+    F(value,         Value,         0,  uint32_t, 1, Number) \
+    F(priority,      Priority,      4,  uint32_t, 1, Number) \
+    F(time,          Time,          8,  uint32_t, 1, Number) \
+    F(reserved,      Reserved,      12, uint32_t, 1, Number) \
+    F(updateCounter, UpdateCounter, 16, uint32_t, 1, Number) \
+    T(text, 20, 20) \
+    F(textWord,      TextWord,      40, uint16_t, 1, Number) \
+    F(lastByte,      LastByte,      41, uint8_t,  1, Number)
+
+constexpr size_t networkAlarmSize = 42;
+constexpr int64_t networkTimeBase = 946684800;   // [s] 2000-01-01 00:00 UTC after 1970
+
+inline constexpr RecordField networkAlarmFieldList[] = {VELA_NETWORK_ALARM_FIELDS(VELA_FIELD, VELA_TEXT_FIELD)};
+inline constexpr FieldTable networkAlarmFields(networkAlarmFieldList, networkAlarmSize);
+static_assert(networkAlarmFields.fitsRecord(), "network alarm fields lie inside the 42-byte record");
+
+namespace NetworkAlarmOffset {
+VELA_NETWORK_ALARM_FIELDS(VELA_OFFSET, VELA_TEXT_OFFSET)
+} // namespace NetworkAlarmOffset
 
 // An alarm group record in place in alarmTable (see BasicRecord).
 template <typename Byte>
@@ -88,6 +147,9 @@ public:
     using BasicRecord<Byte>::BasicRecord;
     VELA_ALARM_FIELDS(VELA_GETTER, VELA_NO_TEXT)
     VELA_ALARM_FIELDS(VELA_SETTER, VELA_NO_TEXT)
+    // Condition i's record and alarm text (i taken modulo 16).
+    BasicObjectRecord<Byte> condition(unsigned i) const { return alarmCondition(this->data(), i); }
+    Byte *text(unsigned i) const { return alarmText(this->data(), i); }
 };
 
 using AlarmRecord = BasicAlarmRecord<uint8_t>;

@@ -87,7 +87,7 @@ constexpr size_t projectNameLength = settingsFields.find("projectName")->size();
 // Bits of panelFlags.
 namespace PanelFlag {
 constexpr uint32_t mirrorTouch = 0x01;
-constexpr uint32_t alarmOption = 0x10;
+constexpr uint32_t alarmOption = 0x10;        // groups with the report option are reported
 constexpr uint32_t swapOffsets = 0x40;
 constexpr uint32_t soundEnabled = 0x80;
 constexpr uint32_t german = 0x01000000;

@@ -80,7 +80,6 @@ void ProjectClass::start()
     PanelContext &panel = *context_;
     host->createView(&frame, QPoint(offsetX, offsetY), zoomedSize());
     panel.canvas.clear(startColour);
-    createSound();
     createTouchUnits();
 
     loadFont(archive, QString::fromLatin1(systemFontPath), &graphics_->systemFont);
@@ -120,13 +119,16 @@ void ProjectClass::start()
 
     scheduler.reset();
     createPanelTasks();
+    if (tables_->alarmCount() != 0)
+        alarming_->initAlarms();
     panel.redrawQueue.post(panel.settings.startScreen(), DrawMode::full);
     copySettingsToSystemBlock();
 }
 
 // The settings block (read again, as the constructor did), the context with
 // its system block and canvas, the touch maps, the (empty) project tables
-// and graphics, the navigator and the renderer, the datapoints, and the
+// and graphics, the mixer (the alarm bar beeps with it), the alarming unit
+// and its views, the navigator and the renderer, the datapoints, and the
 // handlers of the task types.
 bool ProjectClass::buildPanel()
 {
@@ -145,8 +147,13 @@ bool ProjectClass::buildPanel()
     }
     tables_ = std::make_unique<ProjectTables>();
     graphics_ = std::make_unique<PreloadedGraphics>();
+    idle = IdleState();
+    createSound();
+    alarming_ = std::make_unique<Alarming>(*tables_, context_->systemBlock, context_->settings, *clock, trace);
+    alarmViews_ = std::make_unique<AlarmViews>(*context_, *graphics_, *touch_, *alarming_, *tables_, *sound_);
     navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
-    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_, idle);
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_, *alarming_,
+                                           *alarmViews_, idle);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
@@ -168,11 +175,13 @@ void ProjectClass::createSound()
 // the touch task's bookkeeping all start clear: they are new.
 void ProjectClass::createTouchUnits()
 {
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_);
+    alarmKeys_ = std::make_unique<AlarmKeys>(*context_, *tables_, *navigator_, *renderer_, *alarming_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_,
+                                                     *alarmKeys_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
-                                             *datapoints_, *sound_, idle);
+                                             *datapoints_, *sound_, idle, alarming_->barState());
     TickWakeUps &wakeUps = *this;
-    tick_ = std::make_unique<SystemTick>(*context_, *tables_, *navigator_, idle, context_->alarmBar, wakeUps);
+    tick_ = std::make_unique<SystemTick>(*context_, *tables_, *navigator_, idle, alarming_->barState(), wakeUps);
     delayedTask_ = std::make_unique<DelayedActionTask>(*context_, *tables_, *touchTask_, *datapoints_);
 }
 
@@ -301,8 +310,11 @@ void ProjectClass::shutdown()
     tick_.reset();
     touchTask_.reset();
     screenActions_.reset();
-    sound_.reset();
+    alarmKeys_.reset();
     renderer_.reset();
+    alarmViews_.reset();
+    alarming_.reset();
+    sound_.reset();
     navigator_.reset();
     graphics_.reset();
     tables_.reset();

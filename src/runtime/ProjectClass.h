@@ -7,10 +7,12 @@
 #pragma once
 
 #include "audio/SoundClass.h"
+#include "data/Alarming.h"
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
 #include "data/IdleState.h"
 #include "data/ScriptEngine.h"
+#include "graphics/AlarmViews.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/PreloadedGraphics.h"
@@ -19,6 +21,7 @@
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
+#include "touch/AlarmKeys.h"
 #include "touch/DelayedActionTask.h"
 #include "touch/ScreenActions.h"
 #include "touch/ScreenNavigator.h"
@@ -108,6 +111,10 @@ public:
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
     ScriptEngine &scripts() { return *scripts_; }
+    Alarming &alarming() { return *alarming_; }
+    AlarmViews &alarmViews() { return *alarmViews_; }
+    AlarmKeys &alarmKeys() { return *alarmKeys_; }
+    IdleState &idleState() { return idle; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -149,11 +156,15 @@ private:
     // built. A type whose unit does not exist yet has none.
     std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
 
+    IdleState idle;                   // the idle seconds and the screen-saver mode
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<ProjectTables> tables_;
     std::unique_ptr<PreloadedGraphics> graphics_;
     std::unique_ptr<Datapoints> datapoints_;
     std::unique_ptr<SoundClass> sound_;
+    std::unique_ptr<Alarming> alarming_;
+    std::unique_ptr<AlarmViews> alarmViews_;
+    std::unique_ptr<AlarmKeys> alarmKeys_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<TouchMaps> touch_;

@@ -256,7 +256,9 @@ void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
         navigator.logout();
         break;
     default:
-        break;   // the entry, editor and list keys arrive with their engines
+        if (screen && key >= AlarmKey::previousGroup && key <= AlarmKey::enableEditor)
+            alarmKeys.alarmKey(*screen, key);
+        break;   // the entry and editor keys arrive with their engines
     }
 }
 

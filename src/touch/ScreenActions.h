@@ -14,6 +14,7 @@
 #include "data/Datapoints.h"
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
+#include "touch/AlarmKeys.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
 
@@ -51,10 +52,11 @@ public:
     // `project` is written where input screens and PIN areas keep their edit
     // context; the navigator changes screens, closes them and keeps the
     // access level; `datapoints` marks the linked values written; `mixer`
-    // clicks and beeps.
+    // clicks and beeps; `alarmKeys` takes the alarm list's keys.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  SoundClass &mixer)
-        : context(context), project(project), navigator(navigator), datapoints(datapoints), mixer(mixer)
+                  SoundClass &mixer, AlarmKeys &alarmKeys)
+        : context(context), project(project), navigator(navigator), datapoints(datapoints), mixer(mixer),
+          alarmKeys(alarmKeys)
     {
     }
 
@@ -88,6 +90,7 @@ private:
     ScreenNavigator &navigator;
     Datapoints &datapoints;
     SoundClass &mixer;
+    AlarmKeys &alarmKeys;
 };
 
 } // namespace vela

@@ -17,8 +17,10 @@ constexpr uint32_t savedStateSize = 1024;         // [bytes] savedObjectState
 void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
 {
     const std::optional<LayerRecord> layer = project.runtimeRecords().layer(layerIndex);
-    if (!layer || showPinPopupFor(layerIndex, *layer))
+    if (!layer)
         return;
+    if (pinNeeded(layerIndex, layer->accessLevel()))
+        return showPinPopup(layerIndex, layer->accessLevel(), 0);
     if (context.trace)
         context.trace->traceEvent(TraceKind::layers, "layer " + std::to_string(layerIndex));
 
@@ -41,29 +43,43 @@ void ScreenNavigator::gotoLayer(uint32_t layerIndex, uint32_t mode)
 }
 
 // A layer asking for a level above the granted one, with a PIN set for that
-// level, shows the PIN pop-up (layer lastLayer - 1) instead, asking for the
-// level; the pop-up remembers the layer as the one it grants.
-bool ScreenNavigator::showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer)
+// level, shows the PIN pop-up (layer lastLayer - 1) instead. The pop-up itself
+// is never gated, and a project without it shows the layer directly.
+bool ScreenNavigator::pinNeeded(uint32_t layerIndex, uint8_t level) const
 {
-    const uint8_t level = layer.accessLevel();
     const uint32_t pinLayerIndex = project.lastLayer() - 1;
-    if (level <= grantedLevel || context.settings.accessCode(level) == 0 || layerIndex == pinLayerIndex)
-        return false;
-    const std::optional<LayerRecord> pinLayer = project.runtimeRecords().layer(pinLayerIndex);
-    if (!pinLayer)
-        return false;   // no PIN pop-up in this project: the layer shows directly
-    pinLayer->setLayerFlags(pinLayer->layerFlags() & ~LayerFlag::alwaysReturn);
-    pinLayer->setGrantedLayer(uint16_t(layerIndex));
-    pinLayer->setDialogFlags(pinDialogFlags);
-    pinLayer->setDialogLength(pinDialogLength);
+    return level > grantedLevel && context.settings.accessCode(level) != 0 && layerIndex != pinLayerIndex
+        && project.screens().layer(pinLayerIndex).has_value();
+}
+
+// The pop-up asks for the level and remembers the layer as the one it
+// grants; `returnFlag` (alwaysReturn or 0) decides whether it records the
+// screen it opens over.
+void ScreenNavigator::showPinPopup(uint32_t layerIndex, uint8_t level, uint32_t returnFlag)
+{
+    const uint32_t pinLayerIndex = project.lastLayer() - 1;
+    const LayerRecord pinLayer = *project.runtimeRecords().layer(pinLayerIndex);
+    pinLayer.setLayerFlags((pinLayer.layerFlags() & ~LayerFlag::alwaysReturn) | returnFlag);
+    pinLayer.setGrantedLayer(uint16_t(layerIndex));
+    pinLayer.setDialogFlags(pinDialogFlags);
+    pinLayer.setDialogLength(pinDialogLength);
     // The first three words of the work area; 64-bit addresses, so that a
     // work area near 2^32 does not wrap to the start of the block.
-    const uint64_t workArea = pinLayer->dialogAddress();
+    const uint64_t workArea = pinLayer.dialogAddress();
     const uint32_t words[3] = {0, level, 0};
     for (uint64_t k = 0; k < 3; ++k)
         if (workArea + 4 * k <= SystemBlock::size - 4)
             context.systemBlock.setU32(uint32_t(workArea + 4 * k), words[k]);
     gotoLayer(pinLayerIndex, DrawMode::full);
+}
+
+bool ScreenNavigator::requestPin(uint8_t level)
+{
+    const std::optional<ConstLayerRecord> screen = project.screens().layer(current);
+    if (!screen || !pinNeeded(current, level))
+        return false;
+    context.systemBlock.copyBytes(screen->dialogAddress(), SystemAddress::savedObjectState, savedStateSize);
+    showPinPopup(current, level, LayerFlag::alwaysReturn);
     return true;
 }
 

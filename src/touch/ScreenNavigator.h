@@ -57,13 +57,20 @@ public:
     // its return screen, or, for a pop-up that always records its return
     // screen (the PIN pop-up), back over the screen it was opened on.
     void closeInputScreen(LayerRecord screen);
+    // An action of the current screen needs `level` (an alarm list's
+    // acknowledgement): false when the granted level suffices or no code
+    // guards the level. Otherwise the screen's work area is saved
+    // (savedObjectState) and the PIN pop-up opens, recording the screen as
+    // its return screen; closing it restores the area and shows the screen.
+    bool requestPin(uint8_t level);
     // After an accepted PIN whose work area asks for it: the screen behind
     // `pinScreen` is entered quietly and the screen the PIN was asked for
     // becomes the pop-up's return screen, so that closing it shows that one.
     void returnToGrantedScreen(LayerRecord pinScreen);
 
 private:
-    bool showPinPopupFor(uint32_t layerIndex, const LayerRecord &layer);
+    bool pinNeeded(uint32_t layerIndex, uint8_t level) const;
+    void showPinPopup(uint32_t layerIndex, uint8_t level, uint32_t returnFlag);
     void rearmDelayedTouchActions();
     void closePopup(LayerRecord popup);
     bool isCurrentOrStandby(uint16_t layer) const;

@@ -5,6 +5,7 @@
 // seconds, and lets a granted access level run out.
 #pragma once
 
+#include "data/Alarming.h"
 #include "data/IdleState.h"
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"

@@ -168,7 +168,7 @@ int32_t TouchTask::actionPass()
 
 void TouchTask::alarmBarPass(uint32_t id)
 {
-    AlarmBarState &bar = context.alarmBar;
+    AlarmBarState &bar = alarmBar;
     if (bar.shown == 0)
         return;
     if (id == alarmBarMoveId) {
@@ -182,7 +182,7 @@ void TouchTask::alarmBarPass(uint32_t id)
 
 void TouchTask::openAlarmInfo()
 {
-    const AlarmBarState &bar = context.alarmBar;
+    const AlarmBarState &bar = alarmBar;
     const std::optional<LayerRecord> layer = project.runtimeRecords().layer(bar.infoLayer);
     if (!layer)
         return;

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "audio/SoundClass.h"
+#include "data/Alarming.h"
 #include "data/Datapoints.h"
 #include "data/IdleState.h"
+#include "graphics/AlarmViews.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
 #include "package/ProjectTables.h"
@@ -20,20 +22,17 @@
 
 namespace vela {
 
-// The touch identifiers of the alarm bar's buttons.
-constexpr uint16_t alarmBarMoveId = 0xFFFD;   // "<>": bar to the other edge
-constexpr uint16_t alarmBarInfoId = 0xFFFE;   // "i": the alarm information screen
-
 class TouchTask {
 public:
     // `project` is written where objects and dialogs keep run-time state;
     // `datapoints` sends the linked values a pass writes; `mixer` clicks;
-    // `idle` learns of every touch that begins.
+    // `idle` learns of every touch that begins; `alarmBar` is the alarming
+    // unit's bar, whose edge the "<>" button flips.
     TouchTask(PanelContext &context, ProjectTables &project, TouchMaps &touch, Renderer &renderer,
               ScreenNavigator &navigator, ObjectActions &actions, Datapoints &datapoints, SoundClass &mixer,
-              IdleState &idle)
+              IdleState &idle, AlarmBarState &alarmBar)
         : context(context), project(project), touch(touch), renderer(renderer), navigator(navigator),
-          actions(actions), datapoints(datapoints), mixer(mixer), idle(idle)
+          actions(actions), datapoints(datapoints), mixer(mixer), idle(idle), alarmBar(alarmBar)
     {
     }
 
@@ -80,6 +79,7 @@ private:
     Datapoints &datapoints;
     SoundClass &mixer;
     IdleState &idle;
+    AlarmBarState &alarmBar;
     SendBatch batch{touchBatchCaps};   // the marks of the current action pass
 
     QPoint press_;            // the press point; moved to the sample after a swipe [panel px]

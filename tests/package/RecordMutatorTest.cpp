@@ -98,6 +98,27 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
         EXPECT_GT(changedMembers[m.name], 0) << m.name;
 }
 
+// Alarm texts may name a block address: the mutator writes such texts.
+TEST(RecordMutator, WritesAlarmTextsThatNameAnAddress)
+{
+    const QByteArray original = testArchive();
+    std::mt19937 random(20261216);
+    int addressTexts = 0;
+    for (int run = 0; run < 1500; ++run) {
+        RecordMutator mutator;
+        ASSERT_TRUE(mutator.load(original));
+        mutator.mutate(random);
+        ProjectArchive after;
+        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded);
+        const QByteArray alarms = after.readPackedMember(QStringLiteral("alarming.dat"));
+        for (size_t g = 0; g < size_t(alarms.size()) / alarmRecordSize; ++g) {
+            const QByteArray group = alarms.mid(int(g * alarmRecordSize), int(alarmRecordSize));
+            addressTexts += group.mid(int(AlarmOffset::alarmTexts), 512).contains("%[");
+        }
+    }
+    EXPECT_GT(addressTexts, 0);
+}
+
 TEST(RecordMutator, RefusesWhatIsNotAWholeArchive)
 {
     RecordMutator mutator;

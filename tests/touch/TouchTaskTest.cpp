@@ -122,6 +122,7 @@ protected:
         step(100);
     }
     PanelContext &context() { return panel->project->context(); }
+    AlarmBarState &alarmBar() { return panel->project->alarming().barState(); }
     TouchMaps &touch() { return panel->project->touch(); }
     uint32_t currentLayer() { return panel->project->navigator().currentLayer(); }
     ProjectTables &tables() { return panel->project->tables(); }
@@ -346,10 +347,10 @@ TEST_F(TouchTaskTest, AlarmBarMoveButtonTogglesOnlyWhileShown)
         screens.object(ObjectType::touchRegion, 100, 200, 160, 230, alarmBarMoveId);
         screens.layer(0, 1);
         start(screens);
-        context().alarmBar.shown = c.shown;
-        context().alarmBar.atTop = c.atTop;
+        alarmBar().shown = c.shown;
+        alarmBar().atTop = c.atTop;
         tap(QPoint(120, 210));
-        EXPECT_EQ(context().alarmBar.atTop, c.after) << c.shown << " " << c.atTop;
+        EXPECT_EQ(alarmBar().atTop, c.after) << c.shown << " " << c.atTop;
     }
 }
 
@@ -487,7 +488,7 @@ TEST_F(TouchTaskTest, DispatchTable)
     for (const Case &c : cases) {
         RecordingActions recorder;
         TouchTask task(context(), tables(), touch(), panel->project->renderer(), panel->project->navigator(), recorder,
-                       panel->project->datapoints(), panel->project->sound(), panel->project->idleState());
+                       panel->project->datapoints(), panel->project->sound(), panel->project->idleState(), alarmBar());
         context().systemBlock.setU32(SystemAddress::lockBits, c.locked ? 1u << 7 | 1u << 8 : 0);
         touch().pressTouch(QPoint(20, 20));
         task.run();
@@ -526,7 +527,7 @@ TEST_F(TouchTaskTest, AlarmBarInfoButtonOpensTheAlarmScreen)
         alarms[int(alarmRecordSize) + 32] = 1;   // the second alarm's options
         start(screens, 0x80, {{"alarming.dat", BlockCodec::packBlock(alarms)}});
         ASSERT_EQ(tables().alarmCount(), 2u);
-        context().alarmBar = {1, 0, c.alarm, 1};
+        alarmBar() = {1, 0, c.alarm, 1};
         tap(QPoint(120, 210));
         const ConstLayerRecord info = *tables().screens().layer(1);
         EXPECT_EQ(currentLayer(), 1u) << c.alarm;

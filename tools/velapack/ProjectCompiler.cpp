@@ -1,4 +1,6 @@
 #include "ProjectCompiler.h"
+#include "AlarmSection.h"
+#include "CompilerSection.h"
 #include "audio/SoundClass.h"
 
 #include "graphics/BdfFont.h"
@@ -92,43 +94,6 @@ const OpcodeName opcodeNames[] = {
     {"intToFloat", ScriptOpcode::intToFloat}, {"background", ScriptOpcode::background},
     {"store", ScriptOpcode::store}, {"sound", ScriptOpcode::sound}, {"stopSounds", ScriptOpcode::stopSounds},
 };
-// The bytes of one record being built, and which named field set each byte:
-// two names may not set the same byte (an alias and its field, a convenience
-// and its target), while raw "@OFFSET" keys override anything.
-struct Record {
-    explicit Record(size_t size) : bytes(int(size), '\0'), owners(size, nullptr), raw(size, false) {}
-
-    void put(size_t offset, size_t size, uint32_t value)
-    {
-        for (size_t k = 0; k < size; ++k)
-            bytes[int(offset + k)] = char(value >> (8 * k));
-    }
-    void set(const RecordField &field, uint32_t value) { put(field.offset, field.width, value); }
-    uint32_t get(size_t offset, size_t size) const
-    {
-        uint32_t value = 0;
-        for (size_t k = 0; k < size; ++k)
-            value |= uint32_t(uint8_t(bytes[int(offset + k)])) << (8 * k);
-        return value;
-    }
-    uint32_t get(const RecordField &field) const { return get(field.offset, field.width); }
-    bool isNamed(const RecordField &field) const { return owners[field.offset] != nullptr; }
-
-    QByteArray bytes;
-    std::vector<const char *> owners;
-    std::vector<bool> raw;
-};
-
-QString memberPath(const QString &path, const QString &key)
-{
-    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
-}
-
-QString indexPath(const QString &path, int index)
-{
-    return QStringLiteral("%1[%2]").arg(path).arg(index);
-}
-
 // Hex digits after "0x", as an unsigned number; false for anything else.
 bool parseHex(const QString &text, uint64_t *value)
 {
@@ -157,7 +122,7 @@ bool isPlainMemberName(const QString &name)
     return true;
 }
 
-class Compiler {
+class Compiler : public SectionCompiler {
 public:
     Compiler(const QString &fileName, const QString &baseDir) : fileName(fileName), baseDir(baseDir) {}
 
@@ -165,16 +130,16 @@ public:
     QString error;
 
 private:
-    bool fail(const QString &path, const QString &what);
+    bool fail(const QString &path, const QString &what) override;
 
     // Values.
     bool number(const QJsonValue &value, const QString &path, size_t size, uint32_t *out);
-    bool scalar(const QJsonValue &value, const QString &path, const RecordField &field, uint32_t *out);
+    bool scalar(const QJsonValue &value, const QString &path, const RecordField &field, uint32_t *out) override;
     bool claim(Record *record, const RecordField &field, const char *name, const QString &path);
     bool setField(Record *record, const RecordField &field, const QJsonValue &value, const QString &path);
     bool setNamedFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
-                        Record *record, QStringList *otherKeys);
-    bool setRawBytes(const QJsonObject &object, const QString &path, Record *record);
+                        Record *record, QStringList *otherKeys) override;
+    bool setRawBytes(const QJsonObject &object, const QString &path, Record *record) override;
     bool allowedKeys(const QJsonObject &object, const QString &path, const QStringList &keys);
 
     // Files and members.
@@ -182,7 +147,7 @@ private:
     bool memberName(const QJsonValue &value, const QString &path, QString *name);
     // The entry's "name" (a member name) and "file" (read whole).
     bool namedFile(const QJsonObject &entry, const QString &path, ArchiveMember *member, QString *shownName);
-    bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes);
+    bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) override;
     uint32_t addString(const QByteArray &text);
 
     // Sections.
@@ -219,6 +184,7 @@ private:
     QList<ArchiveMember> datapointTables;
     QByteArray scriptHeaders;
     QByteArray scriptCommands;
+    QByteArray alarmRecords;
 };
 
 bool Compiler::fail(const QString &path, const QString &what)
@@ -981,7 +947,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     const QJsonObject top = document.object();
     const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                                   QStringLiteral("backgrounds"), QStringLiteral("layers"),
-                                  QStringLiteral("datapoints"), QStringLiteral("sounds"), QStringLiteral("scripts")};
+                                  QStringLiteral("datapoints"), QStringLiteral("sounds"), QStringLiteral("scripts"),
+                                  QStringLiteral("alarms")};
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (!sections.contains(it.key()))
             return fail(it.key(), QStringLiteral("unknown section"));
@@ -994,7 +961,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
 
     const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
     for (const char *name :
-         {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat", "scriptcmd.dat"})
+         {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat", "scriptcmd.dat",
+          "alarming.dat"})
         usedNames.insert(QLatin1String(name));
     for (const DatapointMember &table : datapointMembers)
         usedNames.insert(QLatin1String(table.memberName));
@@ -1018,7 +986,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
         || !compileLayers(top.value(QLatin1String("layers")))
         || !compileDatapoints(top.value(QLatin1String("datapoints")))
-        || !compileScripts(top.value(QLatin1String("scripts"))))
+        || !compileScripts(top.value(QLatin1String("scripts")))
+        || !compileAlarms(top.value(QLatin1String("alarms")), *this, &alarmRecords))
         return false;
 
     project->header = *archiveHeaderFor(settings.bytes);
@@ -1032,6 +1001,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (top.contains(QLatin1String("scripts")))
         project->members << ArchiveMember{QStringLiteral("script.dat"), BlockCodec::packBlock(scriptHeaders)}
                          << ArchiveMember{QStringLiteral("scriptcmd.dat"), BlockCodec::packBlock(scriptCommands)};
+    if (top.contains(QLatin1String("alarms")))
+        project->members << ArchiveMember{QStringLiteral("alarming.dat"), BlockCodec::packBlock(alarmRecords)};
     return true;
 }
 

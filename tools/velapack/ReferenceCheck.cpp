@@ -1,4 +1,5 @@
 #include "ReferenceCheck.h"
+#include "AlarmCheck.h"
 #include "ScriptCheck.h"
 
 #include "audio/AudioDecoder.h"
@@ -198,6 +199,7 @@ QStringList skippedReferences(const ProjectArchive &archive)
     checkSounds(archive, &problems);
     const QByteArray scriptHeaders = packedMember(archive, "script.dat", &problems);
     checkScripts(scriptHeaders, packedMember(archive, "scriptcmd.dat", &problems), &problems);
+    checkAlarms(packedMember(archive, "alarming.dat", &problems), tables.layerCount(), &problems);
     return problems;
 }
 

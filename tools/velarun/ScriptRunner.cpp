@@ -31,11 +31,12 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[5] = {{"sounds", vela::TraceKind::sounds},
+const TraceKindName traceKindNames[] = {{"sounds", vela::TraceKind::sounds},
                                          {"marks", vela::TraceKind::marks},
                                          {"layers", vela::TraceKind::layers},
                                          {"scripts", vela::TraceKind::scripts},
-                                         {"delayed", vela::TraceKind::delayed}};
+                                         {"delayed", vela::TraceKind::delayed},
+                                         {"alarms", vela::TraceKind::alarms}};
 
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {
