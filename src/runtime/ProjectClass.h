@@ -114,7 +114,6 @@ public:
     Alarming &alarming() { return *alarming_; }
     AlarmViews &alarmViews() { return *alarmViews_; }
     AlarmKeys &alarmKeys() { return *alarmKeys_; }
-    IdleState &idleState() { return idle; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -156,7 +155,6 @@ private:
     // built. A type whose unit does not exist yet has none.
     std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
 
-    IdleState idle;                   // the idle seconds and the screen-saver mode
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<ProjectTables> tables_;
     std::unique_ptr<PreloadedGraphics> graphics_;

@@ -31,7 +31,7 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[] = {{"sounds", vela::TraceKind::sounds},
+const TraceKindName traceKindNames[6] = {{"sounds", vela::TraceKind::sounds},
                                          {"marks", vela::TraceKind::marks},
                                          {"layers", vela::TraceKind::layers},
                                          {"scripts", vela::TraceKind::scripts},
