@@ -1,6 +1,7 @@
 #include "VELAPlayClass.h"
 
 #include "AboutDialogClass.h"
+#include "DeviceFrames.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -71,9 +72,9 @@ void VELAPlayClass::start()
 {
     // Premultiplied once here, so that each paint of the view copies the
     // picture without converting it.
-    devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"))
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), readPackage(packagePath));
+    const QByteArray package = readPackage(packagePath);
+    devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), package);
     if (project->isReady()) {
         AboutDialogClass about(this);   // runs modally until it is closed
         project->start();

@@ -1,5 +1,5 @@
-// The main window: loads the device picture and the package, creates the
-// panel runtime, shows the about dialog, starts the panel and drives it; "+"
+// The main window: loads the package and the device picture of its model
+// (DeviceFrames.h), creates the panel runtime, shows the about dialog, starts the panel and drives it; "+"
 // and "-" zoom, Escape closes.
 #pragma once
 
@@ -22,12 +22,12 @@ class VELAPlayClass : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `packagePath` names the project package; empty means the one built into
-    // the program's resources (the program itself always uses that one).
+    // `packagePath` names the project package file; empty means the one built
+    // into the program's resources.
     explicit VELAPlayClass(const QString &packagePath = QString(), QWidget *parent = nullptr);
     ~VELAPlayClass() override;
 
-    // The start flow: device picture, package, runtime (which shows this
+    // The start flow: package, device picture, runtime (which shows this
     // window when the project loads), about dialog, panel start, driver.
     // After a failed load the window stays hidden and the program ends 200 ms
     // later.
@@ -41,7 +41,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 public:
-    QImage devicePicture;                   // ":/new/prefix1/resources/velaframe.png"
+    QImage devicePicture;                   // the model's picture (DeviceFrames.h)
     std::unique_ptr<ProjectClass> project;
     // The panel's audio output, while the panel runs; it goes after the
     // driver, whose worker may still start sounds.

@@ -1,5 +1,6 @@
 // velarun: runs a package headless, driven by a script of clock changes,
 // waits, touches, screenshots and system-block reads and writes.
+#include "DeviceFrames.h"
 #include "ScriptRunner.h"
 #include "runtime/HeadlessHost.h"
 
@@ -91,9 +92,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QImage devicePicture(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
+    // The device shots frame the panel as the player's window does.
+    const QByteArray packageBytes = readPackage(package);
+    QImage devicePicture(QString::fromLatin1(vela::deviceFrameOf(packageBytes).resource));
     vela::HeadlessHost host(true);
-    vela::ProjectClass project(&host, &clock, devicePicture.size(), readPackage(package));
+    vela::ProjectClass project(&host, &clock, devicePicture.size(), packageBytes);
     QTextStream out(stdout);
     ScriptRunner runner(&project, &clock, &devicePicture, &out, traced);
     project.setTrace(&runner);
