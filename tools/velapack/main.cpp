@@ -29,6 +29,7 @@ void printHelp(FILE *out)
     std::fprintf(out, "usage: velapack COMMAND ARGUMENTS\n\ncommands:\n");
     for (const Command &command : commands)
         std::fprintf(out, "  %s\n", command.usage);
+    std::fprintf(out, "\n  --help                   this text\n  --version                the program's version\n");
     std::fprintf(out, "\nexit status: 0 done, 1 bad input, 2 usage error\n");
 }
 
@@ -45,6 +46,10 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         printHelp(stdout);
+        return velapack::Success;
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("velapack %s\n", VELA_VERSION);
         return velapack::Success;
     }
     for (const Command &command : commands) {

@@ -15,6 +15,7 @@ namespace {
 const char usage[] =
     "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
     "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
+    "       velarun --help | --version\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
     "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
     "  marks, layers, scripts. See docs/velarun.md for the commands.\n";
@@ -52,6 +53,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     if (args.contains(QLatin1String("--help"))) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        std::printf("velarun %s\n", VELA_VERSION);
         return 0;
     }
     QString package, scriptPath, clockText, atlas, traceText;
