@@ -1,5 +1,6 @@
-// velaplay [PACKAGE]: the desktop player. It runs PACKAGE, or without one the
-// project package built into its resources. Qt's standard options (such as
+// velaplay [--watch] [PACKAGE]: the desktop player. It runs PACKAGE, or
+// without one the project package built into its resources; with --watch it
+// runs PACKAGE anew whenever the file changes. Qt's standard options (such as
 // -platform) pass to QApplication.
 #include "VELAPlayClass.h"
 
@@ -21,6 +22,10 @@ void describe(QCommandLineParser *parser)
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser->addHelpOption();
     parser->addVersionOption();
+    parser->addOption(QCommandLineOption(
+        QStringLiteral("watch"),
+        QStringLiteral("Run PACKAGE anew in the same window whenever the file changes; a file that does "
+                       "not load leaves the running panel and says why.")));
     parser->addPositionalArgument(QStringLiteral("PACKAGE"),
                                   QStringLiteral("The project package file to run."),
                                   QStringLiteral("[PACKAGE]"));
@@ -65,13 +70,20 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);   // takes Qt's own options out of the arguments
     QCommandLineParser parser;
     describe(&parser);
-    if (!parser.parse(app.arguments()) || parser.positionalArguments().size() > 1) {
-        const QString error = parser.positionalArguments().size() > 1 ? QStringLiteral("more than one package given")
-                                                                     : parser.errorText();
+    QString error;
+    if (!parser.parse(app.arguments()))
+        error = parser.errorText();
+    else if (parser.positionalArguments().size() > 1)
+        error = QStringLiteral("more than one package given");
+    else if (parser.isSet(QStringLiteral("watch")) && parser.positionalArguments().isEmpty())
+        error = QStringLiteral("--watch needs a PACKAGE");
+    if (!error.isEmpty()) {
         std::fprintf(stderr, "velaplay: %s\nSee velaplay --help.\n", qPrintable(error));
         return usageError;
     }
     vela::VELAPlayClass window(parser.positionalArguments().value(0));
+    if (parser.isSet(QStringLiteral("watch")))
+        window.watchPackage();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     window.start();
     app.exec();

@@ -37,6 +37,7 @@ expect "velaplay --help-all" 0 "-platform" "${nodisplay[@]}" "$velaplay" --help-
 # Qt's own single-dash options are words, never taken for -v.
 expect "velaplay -reverse --help" 0 "Usage: .*\[PACKAGE\]" "${nodisplay[@]}" "$velaplay" -reverse --help
 expect "velaplay two packages" 2 "more than one package" env QT_QPA_PLATFORM=offscreen "$velaplay" a.dat b.dat
+expect "velaplay --watch without a package" 2 "--watch needs a PACKAGE" env QT_QPA_PLATFORM=offscreen "$velaplay" --watch
 expect "velaplay unknown option" 2 "Unknown option 'bogus'" env QT_QPA_PLATFORM=offscreen "$velaplay" --bogus
 
 expect "velapack --version" 0 "^velapack $version\$" "$velapack" --version
