@@ -13,7 +13,6 @@
 #include "package/PanelSettings.h"
 
 #include <QByteArray>
-
 #include <cstdint>
 
 namespace vela {
