@@ -1,13 +1,18 @@
 #include "VELAPlayClass.h"
 
 #include "AboutDialogClass.h"
+#include "DeviceFrames.h"
+#include "PackageWatcher.h"
+#include "runtime/HeadlessHost.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace vela {
@@ -69,23 +74,11 @@ void VELAPlayClass::retranslateUi()
 
 void VELAPlayClass::start()
 {
-    // Premultiplied once here, so that each paint of the view copies the
-    // picture without converting it.
-    devicePicture = QImage(QStringLiteral(":/new/prefix1/resources/velaframe.png"))
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), readPackage(packagePath));
+    loadedPackage = readPackage(packagePath);
+    createProject(loadedPackage);
     if (project->isReady()) {
         AboutDialogClass about(this);   // runs modally until it is closed
-        project->start();
-        // A package whose panel does not fit in memory has been reported as
-        // broken; then there is nothing to drive.
-        if (project->running()) {
-            soundOutput = std::make_unique<SoundOutput>(&project->sound(), [this](const QString &text) {
-                host.reportWarning(errorTitle(), text);
-            });
-            driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
-            driver->start();
-        }
+        startPanel();
         return;
     }
     // The runtime has shown its message, or stayed silent; either way the
@@ -93,6 +86,83 @@ void VELAPlayClass::start()
     exitTimer = new QTimer(this);
     connect(exitTimer, &QTimer::timeout, this, &VELAPlayClass::s_exit);
     exitTimer->start(exitDelayMs);
+}
+
+void VELAPlayClass::createProject(const QByteArray &package)
+{
+    // Premultiplied once here, so that each paint of the view copies the
+    // picture without converting it.
+    devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), package);
+}
+
+void VELAPlayClass::startPanel()
+{
+    project->start();
+    // A package whose panel does not fit in memory has been reported as
+    // broken; then there is nothing to drive.
+    if (project->running()) {
+        soundOutput = std::make_unique<SoundOutput>(&project->sound(), [this](const QString &text) {
+            host.reportWarning(errorTitle(), text);
+        });
+        driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
+        driver->start();
+    }
+    if (watching && !watcher) {
+        watcher = new PackageWatcher(packagePath, this);
+        connect(watcher, &PackageWatcher::m_changed, this, &VELAPlayClass::s_reload);
+    }
+}
+
+void VELAPlayClass::stopPanel()
+{
+    // Time and touches stop reaching the panel (the driver's destructor
+    // stops the timer and waits for the worker) before its buffers go.
+    driver.reset();
+    soundOutput.reset();
+    if (project && project->isReady())
+        project->shutdown();
+}
+
+void VELAPlayClass::s_reload()
+{
+    const QByteArray package = readPackage(packagePath);
+    if (package == loadedPackage)
+        return;
+    // Tried on a host without a window first, so that a package that does
+    // not load leaves the running panel and this window alone.
+    HeadlessHost trialHost;
+    if (!ProjectClass(&trialHost, &clock, QSize(), package).isReady()) {
+        showReloadProblem(trialHost.errors.isEmpty()
+                              ? QStringLiteral("The package did not load (end marker missing, or "
+                                               "settings.dat missing or not 5120 bytes).")
+                              : trialHost.errors.first().section(QStringLiteral(": "), 1));
+        return;
+    }
+    if (reloadProblem)
+        reloadProblem->close();
+    loadedPackage = package;
+    const QPoint place = pos();
+    stopPanel();
+    project.reset();
+    createProject(package);
+    move(place);   // the runtime centres the window; a reload keeps it where it was
+    startPanel();
+}
+
+void VELAPlayClass::showReloadProblem(const QString &text)
+{
+    // Not modal: the panel runs on while the box is open, and the next
+    // change of the file may mend it.
+    if (!reloadProblem) {
+        reloadProblem = new QMessageBox(QMessageBox::Warning, errorTitle(), QString(), QMessageBox::Ok, this);
+        reloadProblem->setAttribute(Qt::WA_DeleteOnClose);
+        reloadProblem->setModal(false);
+    }
+    reloadProblem->setText(QStringLiteral("%1 did not reload: %2\nThe panel runs on with the package "
+                                          "loaded before.").arg(QDir::toNativeSeparators(packagePath), text));
+    reloadProblem->show();
 }
 
 void VELAPlayClass::s_exit()
@@ -123,12 +193,7 @@ void VELAPlayClass::keyPressEvent(QKeyEvent *event)
 
 void VELAPlayClass::closeEvent(QCloseEvent *event)
 {
-    // Time and touches stop reaching the panel (the driver's destructor
-    // stops the timer and waits for the worker) before its buffers go.
-    driver.reset();
-    soundOutput.reset();
-    if (project && project->isReady())
-        project->shutdown();
+    stopPanel();
     event->accept();
 }
 

@@ -1,6 +1,7 @@
-// The main window: loads the device picture and the package, creates the
-// panel runtime, shows the about dialog, starts the panel and drives it; "+"
-// and "-" zoom, Escape closes.
+// The main window: loads the package and the device picture of its model
+// (DeviceFrames.h), creates the panel runtime, shows the about dialog, starts
+// the panel and drives it; "+" and "-" zoom, Escape closes. With a watch it
+// runs the package anew in the same window whenever the file changes.
 #pragma once
 
 #include "DesktopHost.h"
@@ -11,23 +12,31 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QGridLayout;
+class QMessageBox;
 class QTimer;
 
 namespace vela {
+
+class PackageWatcher;
 
 class VELAPlayClass : public QMainWindow {
     Q_OBJECT
 
 public:
-    // `packagePath` names the project package; empty means the one built into
-    // the program's resources (the program itself always uses that one).
+    // `packagePath` names the project package file; empty means the one built
+    // into the program's resources.
     explicit VELAPlayClass(const QString &packagePath = QString(), QWidget *parent = nullptr);
     ~VELAPlayClass() override;
 
-    // The start flow: device picture, package, runtime (which shows this
+    // Reload the package whenever its file changes, once the panel runs
+    // (velaplay --watch). Called before start().
+    void watchPackage() { watching = true; }
+
+    // The start flow: package, device picture, runtime (which shows this
     // window when the project loads), about dialog, panel start, driver.
     // After a failed load the window stays hidden and the program ends 200 ms
     // later.
@@ -35,13 +44,17 @@ public:
 
 public slots:
     void s_exit();
+    // Runs the package file anew when its bytes changed: the running panel
+    // stops and the new one starts in this window. A file that does not load
+    // leaves the running panel alone and says why (reloadProblem).
+    void s_reload();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 public:
-    QImage devicePicture;                   // ":/new/prefix1/resources/velaframe.png"
+    QImage devicePicture;                   // the model's picture (DeviceFrames.h)
     std::unique_ptr<ProjectClass> project;
     // The panel's audio output, while the panel runs; it goes after the
     // driver, whose worker may still start sounds.
@@ -50,14 +63,26 @@ public:
     // project, so that it stops driving before the project goes.
     std::unique_ptr<PanelDriver> driver;
     QTimer *exitTimer = nullptr;            // a child, made only after a failed load
+    QPointer<QMessageBox> reloadProblem;    // why the last reload failed, while shown
 
 private:
     void setupUi();
     void retranslateUi();
+    // Device picture and runtime for `package`; the runtime shows the window
+    // when the package loads.
+    void createProject(const QByteArray &package);
+    // Starts the panel and what drives it, and the watch when asked for.
+    void startPanel();
+    // Stops driving and shuts the panel down; the runtime stays.
+    void stopPanel();
+    void showReloadProblem(const QString &text);
 
     QWidget *centralwidget;            // the form's placeholder until the panel view replaces it
     QGridLayout *gridLayout;
     QString packagePath;
+    QByteArray loadedPackage;          // the bytes the panel runs, to skip reloads that change nothing
+    bool watching = false;
+    PackageWatcher *watcher = nullptr; // a child, from the first start of the panel
     SystemClock clock;
     DesktopHost host;
 };

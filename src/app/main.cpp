@@ -1,15 +1,89 @@
-// velaplay: the desktop player of the project package in its resources. It
-// reads no options of its own; Qt's standard options pass to QApplication.
+// velaplay [--watch] [PACKAGE]: the desktop player. It runs PACKAGE, or
+// without one the project package built into its resources; with --watch it
+// runs PACKAGE anew whenever the file changes. Qt's standard options (such as
+// -platform) pass to QApplication.
 #include "VELAPlayClass.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+constexpr int usageError = 2;
+
+void describe(QCommandLineParser *parser)
+{
+    parser->setApplicationDescription(QStringLiteral(
+        "Runs a panel project package: PACKAGE, or the one built into the program.\n"
+        "Zoom with + and -, leave with Escape. Qt's standard options are accepted too."));
+    // Qt's own options are single-dash words (-platform, -reverse): read as
+    // words, they are never taken for -v or -h.
+    parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser->addHelpOption();
+    parser->addVersionOption();
+    parser->addOption(QCommandLineOption(
+        QStringLiteral("watch"),
+        QStringLiteral("Run PACKAGE anew in the same window whenever the file changes; a file that does "
+                       "not load leaves the running panel and says why.")));
+    parser->addPositionalArgument(QStringLiteral("PACKAGE"),
+                                  QStringLiteral("The project package file to run."),
+                                  QStringLiteral("[PACKAGE]"));
+}
+
+// --help and --version answer without a display: they are looked for before
+// the GUI application, which needs one, is made.
+void answerHelpOrVersion(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    describe(&parser);
+    QStringList words;
+    for (int k = 0; k < argc; ++k)
+        words << QString::fromLocal8Bit(argv[k]);
+    parser.parse(words);   // Qt's options are unknown here; only the answers below count
+    for (const char *answer : {"help", "version"}) {
+        if (parser.isSet(QLatin1String(answer))) {
+            // The parser prints the answer and ends the program.
+            QCoreApplication app(argc, argv);
+            parser.process({words.first(), QStringLiteral("--") + QLatin1String(answer)});
+        }
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's GUI options are listed by a GUI application only; the minimal
+        // platform needs no display.
+        qputenv("QT_QPA_PLATFORM", "minimal");
+        QApplication app(argc, argv);
+        parser.process(app);
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("velaplay"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELA_VERSION));
+    answerHelpOrVersion(argc, argv);
+
     // The resources live in a static library and register only when asked.
     Q_INIT_RESOURCE(vela);
-    QApplication app(argc, argv);
-    vela::VELAPlayClass window;
+    QApplication app(argc, argv);   // takes Qt's own options out of the arguments
+    QCommandLineParser parser;
+    describe(&parser);
+    QString error;
+    if (!parser.parse(app.arguments()))
+        error = parser.errorText();
+    else if (parser.positionalArguments().size() > 1)
+        error = QStringLiteral("more than one package given");
+    else if (parser.isSet(QStringLiteral("watch")) && parser.positionalArguments().isEmpty())
+        error = QStringLiteral("--watch needs a PACKAGE");
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "velaplay: %s\nSee velaplay --help.\n", qPrintable(error));
+        return usageError;
+    }
+    vela::VELAPlayClass window(parser.positionalArguments().value(0));
+    if (parser.isSet(QStringLiteral("watch")))
+        window.watchPackage();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     window.start();
     app.exec();

@@ -1,6 +1,9 @@
 // The generated pictures and the licence page as the program finds them in
 // its resources: sizes the windows and dialogs rely on, the display opening
 // of the device picture and the colour key of the clock face.
+#include "DeviceFrames.h"
+#include "package/PanelSettings.h"
+
 #include <QFile>
 #include <QImage>
 #include <QRect>
@@ -75,6 +78,41 @@ TEST_F(BuiltInResources, DeviceFrameHasAnOpaqueBlackOpeningForTheDisplay)
     }
     EXPECT_EQ(qAlpha(frame.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(frame.pixel(714, 0)), 0);
+}
+
+// Every model in each orientation has a picture whose display opening, at
+// the model table's offsets, holds the model's whole display: opaque black,
+// with opaque metal bezels on all four sides and see-through corners.
+TEST_F(BuiltInResources, EveryDevicePictureHoldsItsModelsDisplayAtTheModelsOffsets)
+{
+    for (const vela::DeviceFrame &device : vela::deviceFrames) {
+        const QImage frame = argb(device.resource);
+        ASSERT_FALSE(frame.isNull()) << device.resource;
+        vela::PanelSettings settings;
+        settings.setModelCode(device.modelCode);
+        settings.setPanelFlags(device.turned ? vela::PanelFlag::swapOffsets : 0);
+        const vela::DeviceModel model = vela::chooseModel(settings);
+        const QRect display(model.displayOffsetX, model.displayOffsetY, device.displayWidth, device.displayHeight);
+        ASSERT_TRUE(frame.rect().contains(display)) << device.resource;
+        EXPECT_EQ(device.turned, device.displayWidth > device.displayHeight) << device.resource;
+        for (int y = display.top(); y <= display.bottom(); ++y)
+            for (int x = display.left(); x <= display.right(); ++x)
+                ASSERT_EQ(frame.pixel(x, y), 0xFF000000u) << device.resource << " at " << x << ", " << y;
+        // Halfway between the picture's edge and the glass on each side,
+        // clear of the sensor and the brand.
+        const int left = display.left() / 2, top = display.top() / 2;
+        const int right = frame.width() - 1 - (frame.width() - 1 - display.right()) / 2;
+        const int bottom = frame.height() - 1 - (frame.height() - 1 - display.bottom()) / 2;
+        const int quarterX = display.left() + display.width() / 4, middleY = display.center().y();
+        for (QPoint bezel : {QPoint(left, middleY), QPoint(right, middleY), QPoint(quarterX, top),
+                             QPoint(quarterX, bottom)}) {
+            EXPECT_EQ(qAlpha(frame.pixel(bezel)), 255) << device.resource << " at " << bezel.x() << ", " << bezel.y();
+            EXPECT_GT(brightness(frame.pixel(bezel)), 100) << device.resource << " at " << bezel.x() << ", " << bezel.y();
+        }
+        for (QPoint corner : {QPoint(0, 0), QPoint(frame.width() - 1, 0), QPoint(0, frame.height() - 1),
+                              QPoint(frame.width() - 1, frame.height() - 1)})
+            EXPECT_EQ(qAlpha(frame.pixel(corner)), 0) << device.resource << " at " << corner.x() << ", " << corner.y();
+    }
 }
 
 TEST_F(BuiltInResources, ClockFaceCornersAreTheColourKeyAndTheDialIsDark)

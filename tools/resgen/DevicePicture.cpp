@@ -1,6 +1,8 @@
-// The device picture: a brushed-aluminium front frame of a portrait touch
-// panel with a black glass display opening, a light sensor on the top bezel,
-// the engraved brand and a status LED on the bottom bezel.
+// The device pictures: a brushed-aluminium front frame of a touch panel with
+// a black glass display opening, a light sensor on the top bezel, the engraved
+// brand and a status LED on the bottom bezel. Every picture is built around
+// its display the same way; the 7-inch model upright (480 x 800 at 120, 121)
+// gives the original 715 x 1042 frame.
 #include "Pictures.h"
 #include "StrokeFont.h"
 #include "Surface.h"
@@ -13,21 +15,40 @@
 namespace resgen {
 namespace {
 
-constexpr int pictureWidth = 715;
-constexpr int pictureHeight = 1042;
-// The 7-inch model's frame buffer (480 x 800, portrait) covers exactly this.
-const QRectF display(120, 121, 480, 800);
-// Body centred on the display: bezels of 106 px left and right, 111 px top
-// and bottom; the margins outside leave room for the shadow.
-const QRectF body(14, 10, 692, 1022);
+// Outside the body, room for the shadow: left, top, right and bottom [px].
+constexpr double marginLeft = 14, marginTop = 10, marginRight = 9, marginBottom = 10;
 constexpr double bodyRadius = 46;
 constexpr double chamfer = 6;             // width of the bevelled outer edge, px
-const QRectF glass = display.adjusted(-22, -22, 22, 22);
+constexpr double glassBorder = 22;        // black glass around the display, px
 constexpr double glassRadius = 10;
 constexpr double recess = 4;              // width of the wall around the glass, px
-const QPointF sensorCentre(360, 55);
-constexpr double bottomBezelY = 987;      // middle of the bottom bezel
-const QPointF ledCentre(590, bottomBezelY);
+constexpr double bezelFeature = 45;       // sensor and brand: this far in from the body's edge, px
+constexpr double ledInset = 10;           // LED centre left of the display's right edge, px
+
+// Where everything lies, from the display's rectangle: the body is centred
+// on the display (the bezels on the far sides as wide as those the offset
+// leaves), the picture holds the body and its shadow margins.
+struct Geometry {
+    explicit Geometry(const QRect &opening)
+        : display(opening),
+          body(marginLeft, marginTop, 2 * (opening.x() - marginLeft) + opening.width(),
+               2 * (opening.y() - marginTop) + opening.height()),
+          width(int(body.right() + marginRight)),
+          height(int(body.bottom() + marginBottom)),
+          glass(display.adjusted(-glassBorder, -glassBorder, glassBorder, glassBorder)),
+          sensorCentre(display.center().x(), body.top() + bezelFeature),
+          bottomBezelY(body.bottom() - bezelFeature),
+          ledCentre(display.right() - ledInset, bottomBezelY)
+    {
+    }
+    QRectF display;
+    QRectF body;
+    int width, height;
+    QRectF glass;
+    QPointF sensorCentre;
+    double bottomBezelY;      // middle of the bottom bezel
+    QPointF ledCentre;
+};
 
 // Edge shading lit from the top left: `light` at 135 degrees, `dark` at 315.
 QConicalGradient edgeLight(QPointF centre, QColor light, QColor dark)
@@ -43,15 +64,16 @@ QConicalGradient edgeLight(QPointF centre, QColor light, QColor dark)
 }
 
 // The bevelled edge and the brushed face of the body.
-void drawBody(QPainter &painter)
+void drawBody(QPainter &painter, const Geometry &at)
 {
+    const QRectF &body = at.body;
     const QPainterPath outline = roundedBox(body, bodyRadius);
     painter.fillPath(outline, edgeLight(body.center(), QColor(0xf6, 0xf7, 0xf9), QColor(0x62, 0x67, 0x6e)));
     painter.strokePath(outline, QPen(QColor(0, 0, 0, 110), 1.2));
 
     const QRectF faceBox = body.adjusted(chamfer, chamfer, -chamfer, -chamfer);
     const QPainterPath face = roundedBox(faceBox, bodyRadius - chamfer);
-    const QImage metal = brushedMetal(pictureWidth, pictureHeight, QColor(0xd6, 0xda, 0xdf),
+    const QImage metal = brushedMetal(at.width, at.height, QColor(0xd6, 0xda, 0xdf),
                                       QColor(0xaf, 0xb4, 0xbb), 7.0, 48, 0x56454c41);
     painter.fillPath(face, QBrush(metal));
 
@@ -73,8 +95,9 @@ void drawBody(QPainter &painter)
 
 // The glass sits a little deeper than the face: the wall around it is in
 // shadow at the top and lit at the bottom.
-void drawGlass(QPainter &painter)
+void drawGlass(QPainter &painter, const Geometry &at)
 {
+    const QRectF &glass = at.glass;
     const QRectF wallBox = glass.adjusted(-recess, -recess, recess, recess);
     QLinearGradient wall(wallBox.topLeft(), wallBox.bottomLeft());
     wall.setColorAt(0.0, QColor(0x50, 0x55, 0x5c));
@@ -102,12 +125,13 @@ void drawGlass(QPainter &painter)
 
     // The opening itself is plain black: whatever the frame buffer leaves
     // uncovered (smaller models) reads as an unlit display.
-    painter.fillRect(display, Qt::black);
+    painter.fillRect(at.display, Qt::black);
 }
 
 // A small recessed lens: the ambient light sensor.
-void drawSensor(QPainter &painter)
+void drawSensor(QPainter &painter, const Geometry &at)
 {
+    const QPointF sensorCentre = at.sensorCentre;
     QLinearGradient wall(sensorCentre - QPointF(0, 7), sensorCentre + QPointF(0, 7));
     wall.setColorAt(0.0, QColor(0x5a, 0x5f, 0x66));
     wall.setColorAt(1.0, QColor(0xf2, 0xf4, 0xf6));
@@ -124,21 +148,22 @@ void drawSensor(QPainter &painter)
 }
 
 // "VELA" cut into the bottom bezel: a light edge below, a dark groove above.
-void drawBrand(QPainter &painter)
+void drawBrand(QPainter &painter, const Geometry &at)
 {
     Lettering style;
     style.capHeight = 15;
     style.gap = 0.6;
     const double width = letteringWidth(QStringLiteral("VELA"), style);
-    const QPointF origin(display.center().x() - width / 2, bottomBezelY + style.capHeight / 2);
+    const QPointF origin(at.display.center().x() - width / 2, at.bottomBezelY + style.capHeight / 2);
     const QPainterPath text = letteringPath(QStringLiteral("VELA"), style).translated(origin);
     strokeLettering(painter, text.translated(0, 1.0), 2.6, QColor(255, 255, 255, 170));
     strokeLettering(painter, text, 2.6, QColor(0x5c, 0x61, 0x69));
 }
 
 // The status LED, lit green, in a small bezel hole.
-void drawLed(QPainter &painter)
+void drawLed(QPainter &painter, const Geometry &at)
 {
+    const QPointF ledCentre = at.ledCentre;
     QRadialGradient halo(ledCentre, 13);
     halo.setColorAt(0.0, QColor(90, 255, 110, 110));
     halo.setColorAt(1.0, QColor(90, 255, 110, 0));
@@ -161,20 +186,21 @@ void drawLed(QPainter &painter)
 
 } // namespace
 
-QImage devicePicture()
+QImage devicePicture(const QRect &display)
 {
-    QImage picture = blankPicture(pictureWidth, pictureHeight);
-    const QPainterPath outline = roundedBox(body, bodyRadius);
+    const Geometry at(display);
+    QImage picture = blankPicture(at.width, at.height);
+    const QPainterPath outline = roundedBox(at.body, bodyRadius);
     dropShadow(picture, outline, QPointF(0, 6), 14, 0.45);
     dropShadow(picture, outline, QPointF(0, 1.5), 3, 0.35);
 
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawBody(painter);
-    drawGlass(painter);
-    drawSensor(painter);
-    drawBrand(painter);
-    drawLed(painter);
+    drawBody(painter, at);
+    drawGlass(painter, at);
+    drawSensor(painter, at);
+    drawBrand(painter, at);
+    drawLed(painter, at);
     painter.end();
     return storedForm(picture);
 }

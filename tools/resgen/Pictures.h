@@ -4,14 +4,17 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <vector>
 
 namespace resgen {
 
-// Device picture, 715 x 1042: the metal front frame with the black display
-// opening that the panel's frame buffer covers (480 x 800 at 120, 121).
-QImage devicePicture();
+// Device picture: the metal front frame with the black display opening that
+// the panel's frame buffer covers exactly (`display`, in picture pixels). The
+// body is centred on the opening, so the picture's size follows from it: for
+// 480 x 800 at (120, 121) it is 715 x 1042.
+QImage devicePicture(const QRect &display);
 
 // Clock face of the clock screen saver, 320 x 320. Its top-left word is the
 // transparent colour key; edge pixels are already shaded against black.

@@ -3,12 +3,15 @@
 //   resgen OUTDIR PAGE [LICENSE_TEXT...]
 //   resgen --demo OUTDIR
 //
-// The first form writes into OUTDIR: velaframe.png, clock.png, VELAPlay.png,
+// The first form writes into OUTDIR: the device pictures (velaframe.png and
+// the device-*.png of src/app/DeviceFrames.h), clock.png, VELAPlay.png,
 // about.png, qtlogo.png, makerlogo.png, screw.png, bug.png and license.html
 // (PAGE with the licence texts added); see docs/resources.md. The second
 // writes the pictures of the demo project (docs/demo.md). The build runs
 // both.
+#include "DeviceFrames.h"
 #include "Pictures.h"
+#include "package/PanelSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +40,16 @@ bool writeFile(const QDir &dir, const char *name, const QByteArray &content)
     return false;
 }
 
+// Where the model table puts the frame's display in its picture.
+QRect displayOpening(const vela::DeviceFrame &frame)
+{
+    vela::PanelSettings settings;
+    settings.setModelCode(frame.modelCode);
+    settings.setPanelFlags(frame.turned ? vela::PanelFlag::swapOffsets : 0);
+    const vela::DeviceModel model = vela::chooseModel(settings);
+    return QRect(model.displayOffsetX, model.displayOffsetY, frame.displayWidth, frame.displayHeight);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,7 +74,9 @@ int main(int argc, char *argv[])
     for (int i = 3; i < argc; ++i)
         texts << QString::fromLocal8Bit(argv[i]);
 
-    bool ok = writePicture(dir, "velaframe.png", resgen::devicePicture());
+    bool ok = true;
+    for (const vela::DeviceFrame &frame : vela::deviceFrames)
+        ok = writePicture(dir, frame.fileName, resgen::devicePicture(displayOpening(frame))) && ok;
     ok = writePicture(dir, "clock.png", resgen::clockFace()) && ok;
     ok = writePicture(dir, "VELAPlay.png", resgen::programIcon()) && ok;
     ok = writePicture(dir, "about.png", resgen::aboutIcon()) && ok;

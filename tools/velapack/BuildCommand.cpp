@@ -9,21 +9,37 @@
 
 namespace velapack {
 
+QByteArray buildPackage(const QString &projectPath, QString *error)
+{
+    QFile input(projectPath);
+    if (!input.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: cannot read the file").arg(projectPath);
+        return QByteArray();
+    }
+    vela::CompiledProject project;
+    if (!vela::compileProject(input.readAll(), projectPath, QFileInfo(projectPath).absolutePath(), &project, error))
+        return QByteArray();
+    const QByteArray package = vela::packageFile(project, error);
+    if (package.isNull())
+        *error = QStringLiteral("%1: %2").arg(projectPath, *error);
+    return package;
+}
+
+bool writePackage(const QString &path, const QByteArray &package, QString *error)
+{
+    QSaveFile output(path);
+    if (output.open(QIODevice::WriteOnly) && output.write(package) == package.size() && output.commit())
+        return true;
+    *error = QStringLiteral("%1: cannot write the file").arg(path);
+    return false;
+}
+
 int buildCommand(const QStringList &args)
 {
-    QFile input(args[0]);
-    if (!input.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("%1: cannot read the file").arg(args[0]));
-    vela::CompiledProject project;
     QString error;
-    if (!vela::compileProject(input.readAll(), args[0], QFileInfo(args[0]).absolutePath(), &project, &error))
+    const QByteArray package = buildPackage(args[0], &error);
+    if (package.isNull() || !writePackage(args[1], package, &error))
         return fail(error);
-    const QByteArray package = vela::packageFile(project, &error);
-    if (package.isNull())
-        return fail(QStringLiteral("%1: %2").arg(args[0], error));
-    QSaveFile output(args[1]);
-    if (!output.open(QIODevice::WriteOnly) || output.write(package) != package.size() || !output.commit())
-        return fail(QStringLiteral("%1: cannot write the file").arg(args[1]));
     return Success;
 }
 

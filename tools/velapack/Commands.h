@@ -2,6 +2,7 @@
 // and returns the exit status: 0 done, 1 bad input, 2 usage error.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,14 @@ int packCommand(const QStringList &args);
 int checkCommand(const QStringList &args);
 int fontCommand(const QStringList &args);
 int buildCommand(const QStringList &args);
+// build --watch PROJECT.json PACKAGE: builds, then builds again whenever a
+// file under the project's folder changes; runs until it is stopped.
+int watchBuildCommand(const QStringList &args);
+
+// PROJECT.json compiled into package bytes; null, with `error` saying what
+// and where, when it does not compile.
+QByteArray buildPackage(const QString &projectPath, QString *error);
+// Writes the package file whole (a new file renamed over the old one).
+bool writePackage(const QString &path, const QByteArray &package, QString *error);
 
 } // namespace velapack

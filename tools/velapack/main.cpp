@@ -21,6 +21,7 @@ const Command commands[] = {
     {"pack", 2, "pack DIR PACKAGE         the members named in DIR/members.txt as a package", velapack::packCommand},
     {"check", 1, "check PACKAGE            load the package as the player would and report problems", velapack::checkCommand},
     {"build", 2, "build PROJECT.json PACKAGE  a project description in JSON as a package (docs/project-json.md)", velapack::buildCommand},
+    {"build --watch", 2, "build --watch PROJECT.json PACKAGE  the same, built again whenever the project's files change", velapack::watchBuildCommand},
     {"font", -1, "font BDF OUT.qvf         a BDF bitmap font as a panel font; [--first 32] [--last 255]", velapack::fontCommand},
 };
 
@@ -29,6 +30,7 @@ void printHelp(FILE *out)
     std::fprintf(out, "usage: velapack COMMAND ARGUMENTS\n\ncommands:\n");
     for (const Command &command : commands)
         std::fprintf(out, "  %s\n", command.usage);
+    std::fprintf(out, "\n  --help                   this text\n  --version                the program's version\n");
     std::fprintf(out, "\nexit status: 0 done, 1 bad input, 2 usage error\n");
 }
 
@@ -42,9 +44,15 @@ int main(int argc, char *argv[])
         printHelp(stderr);
         return velapack::UsageError;
     }
-    const QString name = args.takeFirst();
+    QString name = args.takeFirst();
+    if (name == QLatin1String("build") && args.value(0) == QLatin1String("--watch"))
+        name += QLatin1Char(' ') + args.takeFirst();
     if (name == QLatin1String("--help") || name == QLatin1String("-h") || name == QLatin1String("help")) {
         printHelp(stdout);
+        return velapack::Success;
+    }
+    if (name == QLatin1String("--version")) {
+        std::printf("velapack %s\n", VELA_VERSION);
         return velapack::Success;
     }
     for (const Command &command : commands) {

@@ -1,5 +1,6 @@
 // velarun: runs a package headless, driven by a script of clock changes,
 // waits, touches, screenshots and system-block reads and writes.
+#include "DeviceFrames.h"
 #include "ScriptRunner.h"
 #include "runtime/HeadlessHost.h"
 
@@ -14,6 +15,7 @@ namespace {
 const char usage[] =
     "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
     "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
+    "       velarun --help | --version\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
     "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
     "  marks, layers, scripts, delayed, alarms. See docs/velarun.md for the commands.\n";
@@ -51,6 +53,10 @@ int main(int argc, char *argv[])
     QStringList args = app.arguments().mid(1);
     if (args.contains(QLatin1String("--help"))) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (args.contains(QLatin1String("--version"))) {
+        std::printf("velarun %s\n", VELA_VERSION);
         return 0;
     }
     QString package, scriptPath, clockText, atlas, traceText;
@@ -91,9 +97,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QImage devicePicture(QStringLiteral(":/new/prefix1/resources/velaframe.png"));
+    // The device shots frame the panel as the player's window does.
+    const QByteArray packageBytes = readPackage(package);
+    QImage devicePicture(QString::fromLatin1(vela::deviceFrameOf(packageBytes).resource));
     vela::HeadlessHost host(true);
-    vela::ProjectClass project(&host, &clock, devicePicture.size(), readPackage(package));
+    vela::ProjectClass project(&host, &clock, devicePicture.size(), packageBytes);
     QTextStream out(stdout);
     ScriptRunner runner(&project, &clock, &devicePicture, &out, traced);
     project.setTrace(&runner);

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The three programs' command lines: --help and --version as users expect
+# (velaplay's without a display), the existing usage texts still there, and
+# velaplay's usage errors ending with status 2 before any window opens.
+#
+#   command_lines.sh VELAPLAY VELAPACK VELARUN VERSION
+set -uo pipefail
+
+velaplay=$1
+velapack=$2
+velarun=$3
+version=$4
+failures=0
+
+# expect NAME STATUS PATTERN COMMAND...: the command ends with STATUS and its
+# standard output and error together match the extended regular expression.
+expect() {
+  local name=$1 status=$2 pattern=$3
+  shift 3
+  local output actual
+  output=$("$@" 2>&1)
+  actual=$?
+  if [ "$actual" -ne "$status" ] || ! grep -Eq -- "$pattern" <<<"$output"; then
+    echo "FAIL $name: status $actual (expected $status), output:"
+    echo "$output"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
+expect "velaplay --version" 0 "^velaplay $version\$" "${nodisplay[@]}" "$velaplay" --version
+expect "velaplay -v" 0 "^velaplay $version\$" "${nodisplay[@]}" "$velaplay" -v
+expect "velaplay --help" 0 "\[PACKAGE\]" "${nodisplay[@]}" "$velaplay" --help
+expect "velaplay --help-all" 0 "-platform" "${nodisplay[@]}" "$velaplay" --help-all
+# Qt's own single-dash options are words, never taken for -v.
+expect "velaplay -reverse --help" 0 "Usage: .*\[PACKAGE\]" "${nodisplay[@]}" "$velaplay" -reverse --help
+expect "velaplay two packages" 2 "more than one package" env QT_QPA_PLATFORM=offscreen "$velaplay" a.dat b.dat
+expect "velaplay --watch without a package" 2 "--watch needs a PACKAGE" env QT_QPA_PLATFORM=offscreen "$velaplay" --watch
+expect "velaplay unknown option" 2 "Unknown option 'bogus'" env QT_QPA_PLATFORM=offscreen "$velaplay" --bogus
+
+expect "velapack --version" 0 "^velapack $version\$" "$velapack" --version
+expect "velapack --help" 0 "build PROJECT.json PACKAGE" "$velapack" --help
+expect "velapack no command" 2 "usage: velapack COMMAND" "$velapack"
+expect "velarun --version" 0 "^velarun $version\$" "$velarun" --version
+expect "velarun --help" 0 "velarun PACKAGE \[--clock" "$velarun" --help
+expect "velarun no package" 2 "no package given" "$velarun" --clock "2026-01-01 00:00:00"
+
+[ "$failures" -eq 0 ]

@@ -1,0 +1,90 @@
+// velapack build --watch PROJECT.json PACKAGE: the build command, run again
+// whenever the project or one of its files changes, so that a player started
+// with --watch on PACKAGE shows each edit.
+//
+// What a project reads lies under its folder (files are named relative to
+// it), so the watch covers that folder, its subfolders and every file in
+// them, taken anew after each build as files come and go. A build that fails
+// prints why and leaves the package as it was; a build that gives the bytes
+// already written does not write them again, so a package inside the
+// project's folder does not set off builds of its own.
+#include "Commands.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <cstdio>
+
+namespace velapack {
+namespace {
+
+constexpr int quietMs = 250;   // how long the files must rest before a build [ms]
+
+class BuildWatch {
+public:
+    BuildWatch(const QString &projectPath, const QString &packagePath)
+        : projectPath(projectPath), packagePath(packagePath)
+    {
+        quiet.setSingleShot(true);
+        quiet.setInterval(quietMs);
+        QObject::connect(&quiet, &QTimer::timeout, [this] { build(); });
+        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, [this] { quiet.start(); });
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [this] { quiet.start(); });
+    }
+
+    void build()
+    {
+        watchProjectFiles();
+        QString error;
+        const QByteArray package = buildPackage(projectPath, &error);
+        if (package.isNull()) {
+            std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
+        } else if (package != written) {
+            if (writePackage(packagePath, package, &error)) {
+                written = package;
+                std::printf("velapack: built %s\n", qPrintable(packagePath));
+            } else {
+                std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
+            }
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    // The project's folder, its subfolders and their files, as they are now.
+    void watchProjectFiles()
+    {
+        const QString folder = QFileInfo(projectPath).absolutePath();
+        QStringList paths{folder, QFileInfo(projectPath).absoluteFilePath()};
+        QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (entries.hasNext())
+            paths << entries.next();
+        const QStringList watched = watcher.files() + watcher.directories();
+        QStringList added;
+        for (const QString &path : paths)
+            if (!watched.contains(path) && QFileInfo::exists(path))
+                added << path;
+        if (!added.isEmpty())
+            watcher.addPaths(added);
+    }
+
+    const QString projectPath;
+    const QString packagePath;
+    QFileSystemWatcher watcher;
+    QTimer quiet;
+    QByteArray written;   // the package bytes last written
+};
+
+} // namespace
+
+int watchBuildCommand(const QStringList &args)
+{
+    BuildWatch watch(args[0], args[1]);
+    watch.build();
+    return QCoreApplication::exec();
+}
+
+} // namespace velapack
