@@ -13,6 +13,7 @@ enum class TraceKind {
     marks,    // "mark KIND INDEX": a datapoint mark set at a flush
     layers,   // "layer N": the renderer drew layer N in full
     scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
+    schedules,   // "schedule S event E": a switching time of schedule S performed event E
 };
 
 class PanelTrace {

@@ -3,6 +3,7 @@
 #include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
+#include "graphics/TimeProgramDialogs.h"
 #include "package/ScriptRecords.h"
 
 
@@ -270,6 +271,9 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
         if ((style == 0 || style == 16 || style == 32) && draw.fullMode())
             registerTouchArea(box, record.pressId(), record.releaseId());
         break;
+    case ObjectType::listText:
+        drawListText(draw, record);
+        break;
     case ObjectType::touchRegion:
         if (draw.fullMode())
             registerTouchArea(box, record.pressId(), record.releaseId());
@@ -373,6 +377,30 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
         context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     if (record.style() == 1)
         registerTouchArea(area, record.pressId(), record.releaseId());
+}
+
+// A list text draws by its kind (count) with the object's text layout: the
+// calendar and schedule dialogs at the layer's origin and work area. The
+// other kinds draw nothing yet.
+void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
+{
+    static constexpr uint8_t calendarDialog = 254, scheduleDialog = 255;
+    const std::optional<ConstLayerRecord> layer = project.screens().layer(draw.layer);
+    if (!layer)
+        return;
+    setTextLayout(record);
+    const DialogPlace place{draw.originX, draw.originY, layer->dialogAddress(), layer->dialogOptions()};
+    const bool german = context.settings.panelFlags() & PanelFlag::german;
+    switch (record.count()) {
+    case calendarDialog:
+        drawCalendarDialog(context.canvas, context.systemBlock, programs, place);
+        break;
+    case scheduleDialog:
+        drawScheduleDialog(context.canvas, context.systemBlock, programs, project, german, place);
+        break;
+    default:
+        break;
+    }
 }
 
 void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,

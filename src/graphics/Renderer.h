@@ -7,6 +7,7 @@
 #pragma once
 
 #include "data/ScriptEngine.h"
+#include "data/TimePrograms.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PreloadedGraphics.h"
@@ -21,10 +22,12 @@ namespace vela {
 class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
-    // PIN pop-up fields, pop-up placement, animations, script run state).
-    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch,
-             Navigation &navigation)
-        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation)
+    // PIN pop-up fields, pop-up placement, animations, script run state);
+    // `programs` gives the calendar and schedule dialogs their working copies.
+    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics,
+             const TimePrograms &programs, TouchAreas &touch, Navigation &navigation)
+        : context(context), project(project), graphics(graphics), programs(programs), touch(touch),
+          navigation(navigation)
     {
     }
 
@@ -71,6 +74,7 @@ private:
     void setTextLayout(const ObjectRecord &record);
     void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
     void drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawListText(const DrawContext &draw, const ObjectRecord &record);
     void drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     bool regionControl(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box);
     void drawAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -87,6 +91,7 @@ private:
     PanelContext &context;
     ProjectTables &project;
     const PreloadedGraphics &graphics;
+    const TimePrograms &programs;
     TouchAreas &touch;
     Navigation &navigation;
 };

@@ -99,8 +99,7 @@ void ProjectClass::start()
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
-    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
-    drawProgress(progressX, progressY, "Created Schedules                   ");
+    loadTimePrograms();
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
     panel.systemBlock.setClock(clock->localNow());
@@ -126,8 +125,8 @@ void ProjectClass::start()
 
 // The settings block (read again, as the constructor did), the context with
 // its system block and canvas, the touch maps, the (empty) project tables
-// and graphics, the navigator and the renderer, the datapoints, and the
-// handlers of the task types.
+// and graphics, the navigator, the datapoints, the event performer and the
+// (empty) time programs, the renderer, and the handlers of the task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -146,12 +145,16 @@ bool ProjectClass::buildPanel()
     tables_ = std::make_unique<ProjectTables>();
     graphics_ = std::make_unique<PreloadedGraphics>();
     navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
-    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_);
+    datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
+    idleState = IdleState();
+    eventPerformer_ = std::make_unique<EventPerformer>(context_->systemBlock, *tables_, *navigator_, *datapoints_,
+                                                       idleState);
+    timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
-    datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;
@@ -168,7 +171,8 @@ void ProjectClass::createSound()
 // the touch task's bookkeeping all start clear: they are new.
 void ProjectClass::createTouchUnits()
 {
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
+                                                     *sound_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
                                              *datapoints_, *sound_);
 }
@@ -224,12 +228,23 @@ void ProjectClass::loadAlarms()
     drawProgress(progressX, progressY, "Alarming definitions ");
 }
 
+// Calendars, events and schedules, in this order (calendar.dat and
+// schedule.dat are stored as they are, events.dat packed).
+void ProjectClass::loadTimePrograms()
+{
+    timePrograms_->loadCalendars(readMember(QStringLiteral("calendar.dat")));
+    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
+    timePrograms_->loadSchedules(readMember(QStringLiteral("schedule.dat")));
+    drawProgress(progressX, progressY, "Created Schedules                   ");
+}
+
 // The touch task re-arms itself with the one-shot delay each run returns.
 void ProjectClass::setTaskHandlers()
 {
     taskHandlers = {};
     taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
     taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(*scripts_); };
+    taskHandlers[size_t(TaskType::schedules)] = [this] { timePrograms_->runSchedules(); };
 }
 
 void ProjectClass::createPanelTasks()
@@ -242,6 +257,10 @@ void ProjectClass::createPanelTasks()
     setTaskTiming(redrawTaskHandle, 150, 150);
     if (context_->projectReady) {
         periodicTaskHandle = createTask(TaskType::periodic, 80, false);
+        if (timePrograms_->scheduleCount() != 0) {
+            scheduleTaskHandle = createTask(TaskType::schedules, 128, true);
+            setTaskTiming(scheduleTaskHandle, 1000, 0);
+        }
         delayedTaskHandle = createTask(TaskType::delayedActions, 160, true);
     }
 }
@@ -284,6 +303,8 @@ void ProjectClass::shutdown()
     screenActions_.reset();
     sound_.reset();
     renderer_.reset();
+    timePrograms_.reset();
+    eventPerformer_.reset();
     navigator_.reset();
     graphics_.reset();
     tables_.reset();

@@ -9,7 +9,9 @@
 #include "audio/SoundClass.h"
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
+#include "data/IdleState.h"
 #include "data/ScriptEngine.h"
+#include "data/TimePrograms.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/PreloadedGraphics.h"
@@ -18,6 +20,7 @@
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
 #include "runtime/TaskScheduler.h"
+#include "touch/EventPerformer.h"
 #include "touch/ScreenActions.h"
 #include "touch/ScreenNavigator.h"
 #include "touch/TouchMaps.h"
@@ -102,6 +105,13 @@ public:
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
     ScriptEngine &scripts() { return *scripts_; }
+    TimePrograms &timePrograms() { return *timePrograms_; }
+    EventPerformer &eventPerformer() { return *eventPerformer_; }
+    // The idle counters that the tick counts and touches and events clear.
+    IdleState &idle() { return idleState; }
+    // The schedule task (type 6), -1 when the project has no schedules; the
+    // tick wakes it after each minute roll-over.
+    int32_t scheduleTask() const { return scheduleTaskHandle; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -114,6 +124,7 @@ private:
     void loadScreenDefinitions();
     void loadScripts();
     void loadAlarms();
+    void loadTimePrograms();
     void createPanelTasks();
     void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
@@ -135,6 +146,7 @@ private:
     int32_t tickTaskHandle = -1;
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
+    int32_t scheduleTaskHandle = -1;
     int32_t delayedTaskHandle = -1;
     // The handler of each task type, by type; filled where the units are
     // built. A type whose unit does not exist yet has none.
@@ -147,6 +159,9 @@ private:
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
+    IdleState idleState;
+    std::unique_ptr<EventPerformer> eventPerformer_;
+    std::unique_ptr<TimePrograms> timePrograms_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<ScreenNavigator> navigator_;
     std::unique_ptr<Renderer> renderer_;

@@ -14,6 +14,7 @@
 #include "data/Datapoints.h"
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
+#include "touch/EventPerformer.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
 
@@ -50,11 +51,12 @@ class ScreenActions : public ObjectActions {
 public:
     // `project` is written where input screens and PIN areas keep their edit
     // context; the navigator changes screens, closes them and keeps the
-    // access level; `datapoints` marks the linked values written; `mixer`
-    // clicks and beeps.
+    // access level; `datapoints` marks the linked values written; `events`
+    // performs an event trigger's immediate event; `mixer` clicks and beeps.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  SoundClass &mixer)
-        : context(context), project(project), navigator(navigator), datapoints(datapoints), mixer(mixer)
+                  EventPerformer &events, SoundClass &mixer)
+        : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
+          mixer(mixer)
     {
     }
 
@@ -87,6 +89,7 @@ private:
     ProjectTables &project;
     ScreenNavigator &navigator;
     Datapoints &datapoints;
+    EventPerformer &events;
     SoundClass &mixer;
 };
 

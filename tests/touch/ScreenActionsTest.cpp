@@ -61,7 +61,8 @@ protected:
         context->settings.setStartScreen(start);
         navigator = &panel->project->navigator();
         ProjectClass &project = *panel->project;
-        actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(), project.sound());
+        actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
+                                                 project.eventPerformer(), project.sound());
         sounds.events.clear();
     }
 

@@ -31,10 +31,11 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[4] = {{"sounds", vela::TraceKind::sounds},
+const TraceKindName traceKindNames[5] = {{"sounds", vela::TraceKind::sounds},
                                          {"marks", vela::TraceKind::marks},
                                          {"layers", vela::TraceKind::layers},
-                                         {"scripts", vela::TraceKind::scripts}};
+                                         {"scripts", vela::TraceKind::scripts},
+                                         {"schedules", vela::TraceKind::schedules}};
 
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {
