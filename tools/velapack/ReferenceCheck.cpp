@@ -1,5 +1,6 @@
 #include "ReferenceCheck.h"
 #include "ScriptCheck.h"
+#include "TimeProgramCheck.h"
 
 #include "audio/AudioDecoder.h"
 #include "audio/SoundClass.h"
@@ -198,6 +199,8 @@ QStringList skippedReferences(const ProjectArchive &archive)
     checkSounds(archive, &problems);
     const QByteArray scriptHeaders = packedMember(archive, "script.dat", &problems);
     checkScripts(scriptHeaders, packedMember(archive, "scriptcmd.dat", &problems), &problems);
+    checkTimePrograms(archive.readMember(QStringLiteral("calendar.dat")), packedMember(archive, "events.dat", &problems),
+                      archive.readMember(QStringLiteral("schedule.dat")), tables.layerCount(), &problems);
     return problems;
 }
 

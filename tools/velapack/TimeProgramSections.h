@@ -1,0 +1,48 @@
+// The time-program sections of `velapack build`: "calendars", "events" and
+// "schedules" become calendar.dat, events.dat (packed) and schedule.dat in
+// their readable forms (docs/project-json.md): a calendar's marked days as
+// dates and date ranges, an event's actions (a layer to show by name, or a
+// value operation by the object record's field names), a schedule's
+// switching times as "Mon-Fri 08:00" with an event by name. Every record also
+// takes the field names of its table and raw "@OFFSET" keys, which override
+// the readable forms.
+#pragma once
+
+#include "package/ProjectArchive.h"
+#include "package/RecordFields.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vela {
+
+// What the sections ask of the project compiler.
+class SectionCompiler {
+public:
+    virtual ~SectionCompiler() = default;
+    // Records the error "path: what"; returns false.
+    virtual bool fail(const QString &path, const QString &what) = 0;
+    // Sets the keys of `object` that name fields of `fields`, then its raw
+    // "@OFFSET" keys, over `record` (recordSize bytes, the readable forms
+    // already set); the other keys are returned in `otherKeys`.
+    virtual bool recordFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
+                              QByteArray *record, QStringList *otherKeys) = 0;
+    // The index of the layer of that name.
+    virtual std::optional<uint32_t> layerNamed(const QString &name) const = 0;
+    // The panel's 8-bit bytes of a JSON text.
+    virtual bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) = 0;
+};
+
+// The members of the sections present in `top` (in the order calendar.dat,
+// events.dat, schedule.dat), appended to `members`; false after
+// compiler.fail.
+bool compileTimePrograms(SectionCompiler &compiler, const QJsonObject &top, QList<ArchiveMember> *members);
+
+// The section names, for the compiler's list of known sections.
+extern const char *const timeProgramSections[3];
+
+} // namespace vela
