@@ -10,6 +10,7 @@
 #include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -195,6 +196,22 @@ TEST_F(TimeProgramToolsTest, CheckReportsReferencesPastTheirTables)
         "schedule.dat record 1: calendar -7 is past calendar.dat (1 calendars); the schedule runs on every day",
         "events.dat record 0 action 0: layer 2 is past layers.dat (2 layers); the action shows nothing",
     }));
+}
+
+// The time-programs example of docs/project-json.md compiles as the page says.
+TEST_F(TimeProgramToolsTest, DocumentedExampleCompiles)
+{
+    QFile page(QStringLiteral(VELA_DOCS_DIR "/project-json.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    const int start = text.indexOf("```json\n", text.indexOf("## Time programs")) + 8;
+    ASSERT_TRUE(compile(text.mid(start, text.indexOf("```", start) - start))) << error.toStdString();
+    EXPECT_EQ(member("calendar.dat").size(), int(calendarRecordSize));
+    EXPECT_EQ(BlockCodec::unpackBlock(member("events.dat")).size(), int(2 * eventRecordSize));
+    const ConstScheduleRecord schedule(bytesOf(member("schedule.dat")));
+    EXPECT_EQ(schedule.entries(), 4u);
+    EXPECT_EQ(schedule.eventIndex(1), 1);
+    EXPECT_TRUE(check().isEmpty());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ const char usage[] =
     "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
     "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
-    "  marks, layers, scripts. See docs/velarun.md for the commands.\n";
+    "  marks, layers, scripts, schedules. See docs/velarun.md for the commands.\n";
 
 int usageError(const char *message)
 {
