@@ -72,8 +72,14 @@ public:
     std::optional<ConstCalendarRecord> calendar(uint32_t index) const;
     std::optional<ConstScheduleRecord> schedule(uint32_t index) const;
     // The editors' working copies (the extra record of each table).
-    ConstCalendarRecord calendarCopy() const { return ConstCalendarRecord(recordBytes(calendars, calendarRecordSize, calendarCount_)); }
-    ConstScheduleRecord scheduleCopy() const { return ConstScheduleRecord(recordBytes(schedules, scheduleRecordSize, scheduleCount_)); }
+    ConstCalendarRecord calendarCopy() const
+    {
+        return ConstCalendarRecord(recordBytes(calendars, calendarRecordSize, calendarCount_));
+    }
+    ConstScheduleRecord scheduleCopy() const
+    {
+        return ConstScheduleRecord(recordBytes(schedules, scheduleRecordSize, scheduleCount_));
+    }
     // An editor opens record `index` in its working copy; an index past the
     // table leaves the copy as it is.
     void copyCalendarForEditing(uint32_t index);

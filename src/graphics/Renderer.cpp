@@ -390,13 +390,13 @@ void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
         return;
     setTextLayout(record);
     const DialogPlace place{draw.originX, draw.originY, layer->dialogAddress(), layer->dialogOptions()};
-    const bool german = context.settings.panelFlags() & PanelFlag::german;
+    const DayNames language = context.settings.panelFlags() & PanelFlag::german ? DayNames::german : DayNames::english;
     switch (record.count()) {
     case calendarDialog:
         drawCalendarDialog(context.canvas, context.systemBlock, programs, place);
         break;
     case scheduleDialog:
-        drawScheduleDialog(context.canvas, context.systemBlock, programs, project, german, place);
+        drawScheduleDialog(context.canvas, context.systemBlock, programs, project, language, place);
         break;
     default:
         break;

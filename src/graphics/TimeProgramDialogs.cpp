@@ -97,7 +97,8 @@ std::string switchingTimeText(const ConstScheduleRecord &schedule, uint32_t entr
 
 std::string eventName(const ProjectTables &project, int32_t event)
 {
-    const std::optional<ConstEventRecord> record = event == noEventIndex ? std::nullopt : project.event(uint32_t(event));
+    const std::optional<ConstEventRecord> record =
+        event == noEventIndex ? std::nullopt : project.event(uint32_t(event));
     if (!record)
         return "-";
     return fieldText(record->data() + EventOffset::eventName, eventNameLength);
@@ -142,7 +143,7 @@ void drawCalendarDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
 }
 
 void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimePrograms &programs,
-                        const ProjectTables &project, bool german, const DialogPlace &place)
+                        const ProjectTables &project, DayNames language, const DialogPlace &place)
 {
     if (!workAreaFits(place.workArea))
         return;
@@ -164,7 +165,8 @@ void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
         const uint32_t entry = page * rowsPerPage + row;
         const int rowY = y + rowTop + rowPitch * int(row);
         const uint8_t code = schedule.dayCode(entry);
-        drawTextIn(canvas, white, x + dayNameX, rowY, code < 10 ? (german ? germanDayNames : englishDayNames)[code] : "", 0);
+        const char *const *names = language == DayNames::german ? germanDayNames : englishDayNames;
+        drawTextIn(canvas, white, x + dayNameX, rowY, code < 10 ? names[code] : "", 0);
         drawTextIn(canvas, white, x + timeX, rowY, switchingTimeText(schedule, entry), 0);
         drawTextIn(canvas, white, x + eventNameX, rowY, eventName(project, schedule.eventIndex(entry)), 0);
         if (options & 0x4)

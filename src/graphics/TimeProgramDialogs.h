@@ -16,6 +16,9 @@
 
 namespace vela {
 
+// The language of the schedule dialog's day names (bit 24 of panelFlags).
+enum class DayNames { english, german };
+
 // Where a dialog is drawn and what it works on.
 struct DialogPlace {
     int32_t x, y;          // the layer origin [panel px]
@@ -38,8 +41,7 @@ void drawCalendarDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
 // bit 1 bits row + 16 and row + 24 (event), bit 0 bits 2 and 3 of word 1
 // (calendar); with more pages than one, word 1 bit 0 clears when a page lies
 // before and bit 1 when one lies after. Pages past the last are clamped.
-// `german`: the day names in German.
 void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimePrograms &programs,
-                        const ProjectTables &project, bool german, const DialogPlace &place);
+                        const ProjectTables &project, DayNames language, const DialogPlace &place);
 
 } // namespace vela

@@ -151,7 +151,7 @@ TEST_F(TimeProgramDialogsTest, DialogsOutsideTheirRangesDrawNothing)
     }
     for (const uint32_t area : {SystemBlock::size - 31, SystemBlock::size, 0xFFFFFFF0u}) {
         drawCalendarDialog(canvas, block, programs, {0, 0, area, 0x10});
-        drawScheduleDialog(canvas, block, programs, project, false, {0, 0, area, 0xF});
+        drawScheduleDialog(canvas, block, programs, project, DayNames::english, {0, 0, area, 0xF});
     }
     EXPECT_EQ(changedPixels(canvas, before), 0);
     EXPECT_EQ(words(3, 2), (std::vector<uint32_t>{0u, 0u}));
@@ -161,7 +161,7 @@ TEST_F(TimeProgramDialogsTest, ScheduleDialogShowsAPageOfSwitchingTimes)
 {
     loadCalendar();
     loadSchedule(10);
-    drawScheduleDialog(canvas, block, programs, project, false, {6, 20, workArea, 0xF});
+    drawScheduleDialog(canvas, block, programs, project, DayNames::english, {6, 20, workArea, 0xF});
     expectMatchesGolden(canvas, "schedule-dialog");
 }
 
@@ -187,7 +187,7 @@ TEST_F(TimeProgramDialogsTest, ScheduleDialogStateBits)
         block.setU32(workArea, 0);
         block.setU32(workArea + 4, 0);
         block.setU32(workArea + 8, row.page);
-        drawScheduleDialog(canvas, block, programs, project, false, {0, 0, workArea, row.options});
+        drawScheduleDialog(canvas, block, programs, project, DayNames::english, {0, 0, workArea, row.options});
         EXPECT_EQ(words(0, 2), (std::vector<uint32_t>{row.word0, row.word1})) << row.what;
     }
 }

@@ -112,7 +112,8 @@ bool Sections::calendars(const QJsonArray &list, QByteArray *member)
         Bytes record(calendarRecordSize);
         if (!recordName(calendar, path, CalendarOffset::calendarName, 32, &record, &calendarNames)
             || !markDays(calendar.value(QLatin1String("days")), memberPath(path, QStringLiteral("days")), &record)
-            || !finish(calendar, path, calendarFields, record, {QStringLiteral("name"), QStringLiteral("days")}, member))
+            || !finish(calendar, path, calendarFields, record, {QStringLiteral("name"), QStringLiteral("days")},
+                       member))
             return false;
     }
     return true;
@@ -209,7 +210,8 @@ bool Sections::reference(const QJsonValue &value, const QString &path, const QSt
     }
     *index = int32_t(names.indexOf(value.toString()));
     if (!value.isString() || *index < 0)
-        return compiler.fail(path, QStringLiteral("\"%1\" is not the name of %2").arg(value.toString(), QLatin1String(what)));
+        return compiler.fail(path,
+                             QStringLiteral("\"%1\" is not the name of %2").arg(value.toString(), QLatin1String(what)));
     return true;
 }
 
@@ -235,8 +237,9 @@ bool Sections::schedules(const QJsonArray &list, QByteArray *member)
         view.setScheduleOptions(catchUp.toBool() ? ScheduleOption::catchUp : 0);
         const QJsonValue entries = schedule.value(QLatin1String("entries"));
         if (!entries.isUndefined() && (!entries.isArray() || uint32_t(entries.toArray().size()) > maxScheduleEntries))
-            return compiler.fail(memberPath(path, QStringLiteral("entries")),
-                                 QStringLiteral("expects an array of up to %1 switching times").arg(maxScheduleEntries));
+            return compiler.fail(
+                memberPath(path, QStringLiteral("entries")),
+                QStringLiteral("expects an array of up to %1 switching times").arg(maxScheduleEntries));
         const QJsonArray entryList = entries.toArray();
         view.setEntryCount(uint32_t(entryList.size()));
         for (int i = 0; i < entryList.size(); ++i)
