@@ -146,9 +146,8 @@ bool ProjectClass::buildPanel()
     graphics_ = std::make_unique<PreloadedGraphics>();
     navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
     datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
-    idleState = IdleState();
     eventPerformer_ = std::make_unique<EventPerformer>(context_->systemBlock, *tables_, *navigator_, *datapoints_,
-                                                       idleState);
+                                                       idle);
     timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
     renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_);
     navigator_->drawWith(*renderer_);

@@ -102,16 +102,12 @@ public:
     TouchMaps &touch() { return *touch_; }
     ScreenNavigator &navigator() { return *navigator_; }
     TouchTask &touchTask() { return *touchTask_; }
+    IdleState &idleState() { return idle; }
     Datapoints &datapoints() { return *datapoints_; }
     SoundClass &sound() { return *sound_; }
     ScriptEngine &scripts() { return *scripts_; }
     TimePrograms &timePrograms() { return *timePrograms_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
-    // The idle counters that the tick counts and touches and events clear.
-    IdleState &idle() { return idleState; }
-    // The schedule task (type 6), -1 when the project has no schedules; the
-    // tick wakes it after each minute roll-over.
-    int32_t scheduleTask() const { return scheduleTaskHandle; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -146,7 +142,7 @@ private:
     int32_t tickTaskHandle = -1;
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
-    int32_t scheduleTaskHandle = -1;
+    int32_t scheduleTaskHandle = -1;  // -1: the project has no schedules
     int32_t delayedTaskHandle = -1;
     // The handler of each task type, by type; filled where the units are
     // built. A type whose unit does not exist yet has none.
@@ -159,7 +155,6 @@ private:
     std::unique_ptr<SoundClass> sound_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
-    IdleState idleState;
     std::unique_ptr<EventPerformer> eventPerformer_;
     std::unique_ptr<TimePrograms> timePrograms_;
     std::unique_ptr<TouchMaps> touch_;
@@ -167,6 +162,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;
+    IdleState idle;                   // cleared by the screen changes of events
     QImage frame;                     // frameImage, over the canvas frame buffer
 };
 

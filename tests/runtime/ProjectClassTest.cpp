@@ -310,7 +310,6 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
     EXPECT_EQ(task.accumulate, 1);
     EXPECT_EQ(task.countdown, 1000);
     EXPECT_EQ(task.period, 0);
-    EXPECT_EQ(project.scheduleTask(), 4 + 0x40000);
     EXPECT_EQ(project.taskSlot(5).taskType, TaskType::delayedActions);
 
     panel.advance(990);

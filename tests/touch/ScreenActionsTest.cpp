@@ -591,7 +591,7 @@ TEST_F(ScreenActionsTest, AnEventPerformedInFullShowsItsLayerAndComputesItsValue
     event.action(3).setType(ObjectType::touchAction);
     tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
     navigator->gotoLayer(start, DrawMode::full);
-    IdleState &idle = panel->project->idle();
+    IdleState &idle = panel->project->idleState();
     idle.standbyIdle = idle.saverIdle = idle.homeIdle = 30;
     idle.screenSaverMode = 2;
 
