@@ -53,9 +53,10 @@ PanelDate dateOfSerial(int64_t serial)
     if (serial < 0 || serial > serialDay(lastYear, 12, 31))
         return {};
     int64_t year = firstYear;
-    while (yearStart(year + 1) <= serial)
-        ++year;
-    int64_t rest = serial - yearStart(year);
+    int64_t rest = serial;   // days into `year`
+    while (rest >= (isLeap(year) ? 366 : 365))
+        rest -= isLeap(year++) ? 366 : 365;
+    const int64_t dayOfYear = rest + 1;
     int64_t month = 1;
     while (rest >= daysInMonth(year, month))
         rest -= daysInMonth(year, month++);
@@ -65,7 +66,6 @@ PanelDate dateOfSerial(int64_t serial)
     date.day = int32_t(rest + 1);
     date.weekday = weekdayOf(serial);
     // ISO weeks start on Monday; week 1 holds the year's first Thursday.
-    const int64_t dayOfYear = serial - yearStart(year) + 1;
     int64_t week = (dayOfYear - (date.weekday + 1) + 10) / 7;
     if (week < 1)
         week = isoWeeks(year - 1);

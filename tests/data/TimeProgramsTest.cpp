@@ -4,6 +4,7 @@
 // a send batch per schedule and the bounds of calendar and event indexes.
 #include "data/TimePrograms.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +135,21 @@ TEST(PanelDates, WeekdaysAndIsoWeeksOf2021)
         const PanelDate date = makeDate(year, month, day);
         EXPECT_EQ(date.weekday, weekday) << year << "-" << month << "-" << day;
         EXPECT_EQ(date.week, week) << year << "-" << month << "-" << day;
+    }
+}
+
+// Up to 2099 the leap rule is the Gregorian one: every day agrees with
+// QDate in weekday and ISO week, and a step of one day reaches the next.
+TEST(PanelDates, EveryDayTo2099AgreesWithTheGregorianCalendar)
+{
+    PanelDate date = makeDate(1979, 1, 1);
+    for (QDate day(1979, 1, 1); day.year() < 2100; day = day.addDays(1)) {
+        const QString text = day.toString(Qt::ISODate);
+        ASSERT_EQ(std::tie(date.year, date.month, date.day), std::make_tuple(day.year(), day.month(), day.day()))
+            << qPrintable(text);
+        ASSERT_EQ(date.weekday, day.dayOfWeek() - 1) << qPrintable(text);
+        ASSERT_EQ(date.week, day.weekNumber()) << qPrintable(text);
+        date = addDays(date, 1);
     }
 }
 
