@@ -140,7 +140,8 @@ TEST_F(TimeProgramToolsTest, NamedFieldsAndRawKeysOverrideTheReadableForms)
         "schedules": [{"calendar": "A", "calendarIndex": 5, "catchUp": true, "@41": [0],
                        "entries": [{"at": "Mon 01:02", "event": "E"}], "dayCode": [3]}])")))
         << error.toStdString();
-    const ConstEventRecord event(bytesOf(BlockCodec::unpackBlock(member("events.dat"))));
+    const QByteArray events = BlockCodec::unpackBlock(member("events.dat"));
+    const ConstEventRecord event(bytesOf(events));
     EXPECT_EQ(event.actionCount(), 7u);
     EXPECT_EQ(event.action(0).style(), 1);
     const QByteArray schedules = member("schedule.dat");
@@ -208,7 +209,8 @@ TEST_F(TimeProgramToolsTest, DocumentedExampleCompiles)
     ASSERT_TRUE(compile(text.mid(start, text.indexOf("```", start) - start))) << error.toStdString();
     EXPECT_EQ(member("calendar.dat").size(), int(calendarRecordSize));
     EXPECT_EQ(BlockCodec::unpackBlock(member("events.dat")).size(), int(2 * eventRecordSize));
-    const ConstScheduleRecord schedule(bytesOf(member("schedule.dat")));
+    const QByteArray schedules = member("schedule.dat");
+    const ConstScheduleRecord schedule(bytesOf(schedules));
     EXPECT_EQ(schedule.entries(), 4u);
     EXPECT_EQ(schedule.eventIndex(1), 1);
     EXPECT_TRUE(check().isEmpty());
