@@ -4,10 +4,12 @@
 #include "data/SystemBlock.h"
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
+#include "package/CalendarRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
+#include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
@@ -33,6 +35,8 @@ const std::vector<RecordMember> &recordMembers()
             {"script.dat", true, &scriptFields},
             {"events.dat", true, &eventFields},
             {"alarming.dat", true, &alarmFields},
+            {"calendar.dat", false, &calendarFields},
+            {"schedule.dat", false, &scheduleFields},
         };
         for (const DatapointMember &datapoints : datapointMembers)
             list.push_back({datapoints.memberName, true, datapoints.fields});
@@ -154,6 +158,13 @@ uint32_t RecordMutator::interestingValue(const RecordField &field, std::mt19937 
                                        SystemBlock::size, 64000 + 4 * pick(random, 400), pick(random, SystemBlock::size),
                                        63999, 64000 - maxLonValueLength,
                                        SystemAddress::pressedBits, 0xFFFFFFFFu - pick(random, 8)};
+            return pickFrom(random, values);
+        }
+        case FieldKind::Calendar:
+        case FieldKind::Event: {
+            const Table *targets = table(field.kind == FieldKind::Calendar ? "calendar.dat" : "events.dat");
+            const uint32_t count = targets ? targets->records() : 0;
+            const uint32_t values[] = {pick(random, count + 1), count - 1, count, count + 1, 0xFFFFFFFFu};
             return pickFrom(random, values);
         }
         case FieldKind::ValueType: {

@@ -1,10 +1,11 @@
 // Structure-aware mutation of an unpacked project archive for the records
-// fuzz target: the settings, screen, script, event, alarm and datapoint members are
-// unpacked, a record and a field are picked from the record tables
-// (RecordFields.h) and the field is set to a value that tends to break bounds
-// (0, -1, the limits of its width, values near the panel size, indexes at the
-// ends of their tables, ...), so that hostile coordinates, indexes, addresses
-// and lengths reach the renderer, the datapoint loader and the runtime.
+// fuzz target: the settings, screen, script, event, alarm, calendar,
+// schedule and datapoint members are unpacked, a record and a field are
+// picked from the record tables (RecordFields.h) and the field is set to a
+// value that tends to break bounds (0, -1, the limits of its width, values
+// near the panel size, indexes at the ends of their tables, ...), so that
+// hostile coordinates, indexes, addresses and lengths reach the renderer, the
+// datapoint loader, the time programs and the runtime.
 #pragma once
 
 #include "package/ProjectArchive.h"

@@ -15,6 +15,7 @@ enum class TraceKind {
     scripts,  // "script I RESULT": script I fired and ended with RESULT (decimal)
     delayed,  // "delayed ENTRY": the delayed action at index ENTRY of its table fired
     alarms,   // "alarm come G I", "alarm go G I": condition I of group G; "alarm ack ID": log entry ID
+    schedules,   // "schedule S event E": a switching time of schedule S performed event E
 };
 
 class PanelTrace {

@@ -3,6 +3,7 @@
 #include "graphics/Renderer.h"
 
 #include "data/ValueFormat.h"
+#include "graphics/TimeProgramDialogs.h"
 #include "package/ScriptRecords.h"
 
 
@@ -17,7 +18,9 @@ constexpr uint16_t countDown = 255;                // animation direction
 
 // Kinds of list texts (their count).
 namespace ListKind {
-constexpr uint8_t alarms = 253;
+constexpr uint8_t alarms = 253;     // the alarm list
+constexpr uint8_t calendar = 254;   // the calendar dialog
+constexpr uint8_t schedule = 255;   // the schedule dialog
 } // namespace ListKind
 
 bool isTouchAreaType(uint8_t type)
@@ -395,14 +398,26 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
         registerTouchArea(area, record.pressId(), record.releaseId());
 }
 
-// A list text: count is the kind of list. Other kinds come with their engines.
+// A list text draws by its kind (count) with the object's text layout: the
+// alarm list, the calendar and the schedule dialogs at the layer's origin
+// and work area. The other kinds draw nothing yet.
 void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
 {
+    const std::optional<ConstLayerRecord> layer = project.screens().layer(draw.layer);
+    if (!layer)
+        return;
     setTextLayout(record);
-    const ConstLayerRecord layer = *project.screens().layer(draw.layer);
+    const DialogPlace place{draw.originX, draw.originY, layer->dialogAddress(), layer->dialogOptions()};
+    const DayNames language = context.settings.panelFlags() & PanelFlag::german ? DayNames::german : DayNames::english;
     switch (record.count()) {
     case ListKind::alarms:
-        alarmViews.drawAlarmDialog(draw.originX, draw.originY, layer.dialogAddress(), layer.dialogOptions());
+        alarmViews.drawAlarmDialog(draw.originX, draw.originY, layer->dialogAddress(), layer->dialogOptions());
+        break;
+    case ListKind::calendar:
+        drawCalendarDialog(context.canvas, context.systemBlock, programs, place);
+        break;
+    case ListKind::schedule:
+        drawScheduleDialog(context.canvas, context.systemBlock, programs, project, language, place);
         break;
     default:
         break;

@@ -10,6 +10,7 @@
 #include "data/IdleState.h"
 #include "data/ScriptEngine.h"
 #include "graphics/AlarmViews.h"
+#include "data/TimePrograms.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PreloadedGraphics.h"
@@ -25,14 +26,16 @@ namespace vela {
 class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
-    // PIN pop-up fields, pop-up placement, animations, script run state).
+    // PIN pop-up fields, pop-up placement, animations, script run state);
+    // `programs` gives the calendar and schedule dialogs their working copies.
     // The queue's alarm entries evaluate `alarming` and draw the bar with
     // `alarmViews`; a bar that vanishes restarts the `idle` counting, and a
     // script's screen change ends a running screen saver.
-    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics, TouchAreas &touch,
-             Navigation &navigation, Alarming &alarming, AlarmViews &alarmViews, IdleState &idle)
-        : context(context), project(project), graphics(graphics), touch(touch), navigation(navigation),
-          alarming(alarming), alarmViews(alarmViews), idle(idle)
+    Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics,
+             const TimePrograms &programs, TouchAreas &touch, Navigation &navigation, Alarming &alarming,
+             AlarmViews &alarmViews, IdleState &idle)
+        : context(context), project(project), graphics(graphics), programs(programs), touch(touch),
+          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle)
     {
     }
 
@@ -100,6 +103,7 @@ private:
     PanelContext &context;
     ProjectTables &project;
     const PreloadedGraphics &graphics;
+    const TimePrograms &programs;
     TouchAreas &touch;
     Navigation &navigation;
     Alarming &alarming;

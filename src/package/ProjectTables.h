@@ -58,6 +58,7 @@ public:
     uint32_t stringCount() const { return stringCount_; }   // zero bytes in the string block
     uint32_t scriptCount() const { return scriptCount_; }
     uint32_t alarmCount() const { return alarmCount_; }
+    uint32_t eventCount() const { return eventCount_; }
     uint32_t pictureFileCount() const { return pictureFileCount_; }
     uint32_t fontFileCount() const { return fontFileCount_; }
     // Event record `index`, only when it lies inside the table.

@@ -42,6 +42,8 @@ enum class FieldKind {
     ValueType,     // value type code
     IpAddress,     // IPv4 address, first byte lowest; JSON also takes "a.b.c.d"
     Text,          // text bytes, zero-padded
+    Calendar,      // calendar index, -1 = none
+    Event,         // event index, -1 = none
 };
 
 struct RecordField {

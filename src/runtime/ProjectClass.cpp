@@ -98,8 +98,7 @@ void ProjectClass::start()
 
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
-    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
-    drawProgress(progressX, progressY, "Created Schedules                   ");
+    loadTimePrograms();
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
     panel.systemBlock.setClock(clock->localNow());
@@ -128,8 +127,8 @@ void ProjectClass::start()
 // The settings block (read again, as the constructor did), the context with
 // its system block and canvas, the touch maps, the (empty) project tables
 // and graphics, the mixer (the alarm bar beeps with it), the alarming unit
-// and its views, the navigator and the renderer, the datapoints, and the
-// handlers of the task types.
+// and its views, the navigator, the datapoints, the event performer and the
+// (empty) time programs, the renderer, and the handlers of the task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -152,13 +151,16 @@ bool ProjectClass::buildPanel()
     alarming_ = std::make_unique<Alarming>(*tables_, context_->systemBlock, context_->settings, *clock, trace);
     alarmViews_ = std::make_unique<AlarmViews>(*context_, *graphics_, *touch_, *alarming_, *tables_, *sound_);
     navigator_ = std::make_unique<ScreenNavigator>(*context_, *tables_, *touch_);
-    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *touch_, *navigator_, *alarming_,
-                                           *alarmViews_, idle);
+    datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
+    eventPerformer_ = std::make_unique<EventPerformer>(context_->systemBlock, *tables_, *navigator_, *datapoints_,
+                                                       idle);
+    timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
+    renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_,
+                                           *alarming_, *alarmViews_, idle);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
     context_->trace = trace;
-    datapoints_ = std::make_unique<Datapoints>(context_->systemBlock, context_->settings, trace);
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
     return true;
@@ -176,8 +178,8 @@ void ProjectClass::createSound()
 void ProjectClass::createTouchUnits()
 {
     alarmKeys_ = std::make_unique<AlarmKeys>(*context_, *tables_, *navigator_, *renderer_, *alarming_);
-    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *sound_,
-                                                     *alarmKeys_);
+    screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
+                                                     *sound_, *alarmKeys_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
                                              *datapoints_, *sound_, idle, alarming_->barState());
     TickWakeUps &wakeUps = *this;
@@ -186,9 +188,11 @@ void ProjectClass::createTouchUnits()
 }
 
 // The schedules run half a second after the minute turns, when the project
-// has them.
-void ProjectClass::minuteTurned(bool)
+// has them; after a jump of the host clock they catch up.
+void ProjectClass::minuteTurned(bool clockJumped)
 {
+    if (clockJumped)
+        timePrograms_->requestCatchUp();
     setTaskTiming(scheduleTaskHandle, 500, 0);
 }
 
@@ -248,6 +252,16 @@ void ProjectClass::loadAlarms()
     drawProgress(progressX, progressY, "Alarming definitions ");
 }
 
+// Calendars, events and schedules, in this order (calendar.dat and
+// schedule.dat are stored as they are, events.dat packed).
+void ProjectClass::loadTimePrograms()
+{
+    timePrograms_->loadCalendars(readMember(QStringLiteral("calendar.dat")));
+    tables_->loadEvents(readPackedMember(QStringLiteral("events.dat")));
+    timePrograms_->loadSchedules(readMember(QStringLiteral("schedule.dat")));
+    drawProgress(progressX, progressY, "Created Schedules                   ");
+}
+
 // The touch task re-arms itself with the one-shot delay each run returns.
 void ProjectClass::setTaskHandlers()
 {
@@ -256,6 +270,7 @@ void ProjectClass::setTaskHandlers()
     taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(*scripts_); };
     taskHandlers[size_t(TaskType::tick)] = [this] { tick_->run(); };
     taskHandlers[size_t(TaskType::delayedActions)] = [this] { delayedTask_->run(); };
+    taskHandlers[size_t(TaskType::schedules)] = [this] { timePrograms_->runSchedules(); };
 }
 
 void ProjectClass::createPanelTasks()
@@ -268,6 +283,10 @@ void ProjectClass::createPanelTasks()
     setTaskTiming(redrawTaskHandle, 150, 150);
     if (context_->projectReady) {
         periodicTaskHandle = createTask(TaskType::periodic, 80, false);
+        if (timePrograms_->scheduleCount() != 0) {
+            scheduleTaskHandle = createTask(TaskType::schedules, 128, true);
+            setTaskTiming(scheduleTaskHandle, 1000, 0);
+        }
         delayedTaskHandle = createTask(TaskType::delayedActions, 160, true);
     }
 }
@@ -312,6 +331,8 @@ void ProjectClass::shutdown()
     screenActions_.reset();
     alarmKeys_.reset();
     renderer_.reset();
+    timePrograms_.reset();
+    eventPerformer_.reset();
     alarmViews_.reset();
     alarming_.reset();
     sound_.reset();

@@ -13,6 +13,7 @@
 #include "data/IdleState.h"
 #include "data/ScriptEngine.h"
 #include "graphics/AlarmViews.h"
+#include "data/TimePrograms.h"
 #include "graphics/PanelContext.h"
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/PreloadedGraphics.h"
@@ -23,6 +24,7 @@
 #include "runtime/TaskScheduler.h"
 #include "touch/AlarmKeys.h"
 #include "touch/DelayedActionTask.h"
+#include "touch/EventPerformer.h"
 #include "touch/ScreenActions.h"
 #include "touch/ScreenNavigator.h"
 #include "touch/SystemTick.h"
@@ -114,6 +116,8 @@ public:
     Alarming &alarming() { return *alarming_; }
     AlarmViews &alarmViews() { return *alarmViews_; }
     AlarmKeys &alarmKeys() { return *alarmKeys_; }
+    TimePrograms &timePrograms() { return *timePrograms_; }
+    EventPerformer &eventPerformer() { return *eventPerformer_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -128,6 +132,7 @@ private:
     void loadScreenDefinitions();
     void loadScripts();
     void loadAlarms();
+    void loadTimePrograms();
     void createPanelTasks();
     void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
@@ -149,7 +154,7 @@ private:
     int32_t tickTaskHandle = -1;
     int32_t redrawTaskHandle = -1;
     int32_t periodicTaskHandle = -1;
-    int32_t scheduleTaskHandle = -1;   // no schedule task yet
+    int32_t scheduleTaskHandle = -1;  // -1: the project has no schedules
     int32_t delayedTaskHandle = -1;
     // The handler of each task type, by type; filled where the units are
     // built. A type whose unit does not exist yet has none.
@@ -165,6 +170,8 @@ private:
     std::unique_ptr<AlarmKeys> alarmKeys_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
+    std::unique_ptr<EventPerformer> eventPerformer_;
+    std::unique_ptr<TimePrograms> timePrograms_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<ScreenNavigator> navigator_;
     std::unique_ptr<Renderer> renderer_;
@@ -172,7 +179,7 @@ private:
     std::unique_ptr<TouchTask> touchTask_;
     std::unique_ptr<SystemTick> tick_;
     std::unique_ptr<DelayedActionTask> delayedTask_;
-    IdleState idle;                   // counted by the tick, restarted by touches
+    IdleState idle;                   // counted by the tick, restarted by touches and events
     QImage frame;                     // frameImage, over the canvas frame buffer
 };
 

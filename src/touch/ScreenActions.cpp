@@ -25,7 +25,6 @@ constexpr uint8_t eventTrigger = 32;
 
 constexpr uint32_t noEvent = 0xFFFFFFFF;            // textOffset and pictureRef of an event trigger
 constexpr uint32_t showsCountdown = 0x01;          // event trigger flag: its own value shows the countdown
-constexpr uint8_t valueOperationStyle = 1;         // event actions that compute
 
 constexpr uint32_t objectFlagReplace = 0x20;      // the opening object asks to replace on the first digit
 constexpr uint32_t pinMaximum = 99999999;         // eight decimal digits
@@ -226,15 +225,7 @@ void ScreenActions::triggerEvent(ObjectRecord trigger, uint32_t triggerIndex, Se
             applyValueOperation(context.systemBlock, ConstObjectRecord(trigger.data()));
         }
     }
-    const std::optional<ConstEventRecord> now =
-        trigger.pictureRef() == noEvent ? std::nullopt : project.event(trigger.pictureRef());
-    for (uint32_t j = 0; now && j < now->actions(); ++j) {
-        const ConstObjectRecord action = now->action(j);
-        if (action.type() != ObjectType::eventAction || action.style() != valueOperationStyle)
-            continue;
-        applyValueOperation(context.systemBlock, action);
-        markLink(action.datapointLink(), batch);
-    }
+    events.performValueOperations(trigger.pictureRef(), batch);
 }
 
 void ScreenActions::pressKey(uint16_t key, SendBatch &batch)

@@ -15,6 +15,7 @@
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
+#include "touch/EventPerformer.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
 
@@ -51,12 +52,13 @@ class ScreenActions : public ObjectActions {
 public:
     // `project` is written where input screens and PIN areas keep their edit
     // context; the navigator changes screens, closes them and keeps the
-    // access level; `datapoints` marks the linked values written; `mixer`
-    // clicks and beeps; `alarmKeys` takes the alarm list's keys.
+    // access level; `datapoints` marks the linked values written; `events`
+    // performs an event trigger's immediate event; `mixer` clicks and beeps;
+    // `alarmKeys` takes the alarm list's keys.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  SoundClass &mixer, AlarmKeys &alarmKeys)
-        : context(context), project(project), navigator(navigator), datapoints(datapoints), mixer(mixer),
-          alarmKeys(alarmKeys)
+                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys)
+        : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
+          mixer(mixer), alarmKeys(alarmKeys)
     {
     }
 
@@ -89,6 +91,7 @@ private:
     ProjectTables &project;
     ScreenNavigator &navigator;
     Datapoints &datapoints;
+    EventPerformer &events;
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
 };

@@ -4,6 +4,7 @@
 // the test program as <name>.actual.png; VELA_REBASELINE=1 rewrites the
 // golden files instead of comparing (see docs/canvas.md).
 #include "CanvasTestSupport.h"
+#include "GoldenImage.h"
 
 #include <QImage>
 #include <QString>
@@ -17,38 +18,6 @@ namespace {
 constexpr int sceneWidth = 240;
 constexpr int sceneHeight = 160;
 constexpr uint32_t magenta = 0xFFFF00FF;
-
-void expectMatchesGolden(const PanelCanvas &canvas, const char *name)
-{
-    const QImage actual(reinterpret_cast<const uchar *>(canvas.frameBuffer()), int(canvas.width),
-                        int(canvas.height), int(canvas.width) * 4, QImage::Format_RGB32);
-    const QString golden = QString(VELA_GOLDEN_DIR "/%1.png").arg(name);
-    if (qgetenv("VELA_REBASELINE") == "1") {
-        ASSERT_TRUE(actual.save(golden, "PNG")) << golden.toStdString();
-        std::printf("rewrote %s\n", qPrintable(golden));
-        return;
-    }
-    const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "no golden image " << golden.toStdString()
-                                    << " (VELA_REBASELINE=1 writes it)";
-    ASSERT_EQ(expected.size(), actual.size()) << name;
-    int mismatches = 0;
-    QString first;
-    for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x)
-            if ((actual.pixel(x, y) ^ expected.pixel(x, y)) & 0xFFFFFF) {
-                if (mismatches++ == 0)
-                    first = QString("first at %1,%2: %3, golden %4").arg(x).arg(y)
-                                .arg(actual.pixel(x, y) & 0xFFFFFF, 6, 16, QChar('0'))
-                                .arg(expected.pixel(x, y) & 0xFFFFFF, 6, 16, QChar('0'));
-            }
-    if (mismatches > 0) {
-        const QString written = QString(VELA_ACTUAL_DIR "/%1.actual.png").arg(name);
-        actual.save(written, "PNG");
-        ADD_FAILURE() << name << ": " << mismatches << " pixels differ, " << first.toStdString()
-                      << "; actual image: " << written.toStdString();
-    }
-}
 
 // A hand `steps` of 2048 per turn from 12 o'clock, `length` pixels long.
 std::pair<int, int> around(int cx, int cy, int step, int length)

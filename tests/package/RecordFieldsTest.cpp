@@ -1,11 +1,13 @@
 // The field tables against the accessors they generate, and the script
 // header and settings accessors at the offsets the formats fix.
 #include "package/AlarmRecords.h"
+#include "package/CalendarRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
+#include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
@@ -39,6 +41,7 @@ struct AccessorCase {
 #define MODBUS_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ModbusDatapoint, name, Name, Type)
 #define BACNET_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(BacnetDatapoint, name, Name, Type)
 #define ALARM_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(AlarmRecord, name, Name, Type)
+#define SCHEDULE_CASE(name, Name, offset, Type, count, kind) ACCESSOR_CASE(ScheduleRecord, name, Name, Type)
 
 // The settings block owns its bytes: a case sets a field of a fresh block and
 // reads one loaded from the test's bytes.
@@ -115,6 +118,11 @@ TEST(RecordFields, AlarmAccessorsFollowTheTable)
     checkAccessors(alarmFields, {VELA_ALARM_FIELDS(ALARM_CASE, VELA_NO_TEXT)});
 }
 
+TEST(RecordFields, ScheduleAccessorsFollowTheTable)
+{
+    checkAccessors(scheduleFields, {VELA_SCHEDULE_FIELDS(SCHEDULE_CASE, VELA_NO_TEXT)});
+}
+
 TEST(RecordFields, DatapointAccessorsFollowTheTables)
 {
     checkAccessors(rawDatapointFields, {VELA_RAW_DATAPOINT_FIELDS(RAW_CASE, VELA_NO_TEXT)});
@@ -150,6 +158,8 @@ TEST(RecordFields, OnlyTheKnownAliasesShareBytes)
         {"script", &scriptFields, {{"scriptName", "seenSecond"}, {"scriptName", "runFlag"}, {"scriptName", "lastValue"}}},
         {"event", &eventFields, {}},
         {"alarm", &alarmFields, {}},
+        {"calendar", &calendarFields, {}},
+        {"schedule", &scheduleFields, {}},
         {"script command", &scriptCommandFields, {{"addressC", "jumpDistance"}, {"kindC", "elseDistance"}}},
         {"raw datapoint", &rawDatapointFields, {}},
         {"LON datapoint", &lonDatapointFields, {}},
@@ -214,6 +224,50 @@ TEST(RecordFields, AlarmFieldsSitAtTheirOffsets)
     EXPECT_EQ(alarm.lastReportTimes(2), word(2936));
     EXPECT_EQ(alarm.enableBits(), word(2940));
     EXPECT_EQ(alarmFields.find("groupName")->size(), 32u);
+}
+
+TEST(RecordFields, ScheduleFieldsSitAtTheirOffsets)
+{
+    std::vector<uint8_t> bytes(scheduleRecordSize);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = uint8_t(k);
+    const ConstScheduleRecord schedule(bytes.data());
+    auto word = [&](size_t offset) { return qFromLittleEndian<uint32_t>(bytes.data() + offset); };
+    EXPECT_EQ(uint32_t(schedule.calendarIndex()), word(0));
+    EXPECT_EQ(schedule.entryCount(), word(36));
+    EXPECT_EQ(schedule.scheduleOptions(), 41);
+    EXPECT_EQ(schedule.dayCode(63), 44 + 63);
+    EXPECT_EQ(schedule.hour(0), 108);
+    EXPECT_EQ(schedule.minute(1), 173);
+    EXPECT_EQ(schedule.second(2), 238);
+    EXPECT_EQ(uint32_t(schedule.eventIndex(63)), word(300 + 4 * 63));
+    EXPECT_EQ(schedule.editorEventGroup(), word(972));
+    EXPECT_EQ(scheduleFields.find("scheduleName")->offset, 4u);
+    EXPECT_EQ(scheduleFields.find("dayTexts")->size(), 160u);
+    EXPECT_EQ(ConstScheduleRecord(bytes.data()).entries(), 64u) << "a count past 64 is cut";
+}
+
+// Day index k is bit k mod 32 of the word at 36 + 4 (k / 32); 1980-01-01 is
+// day 0 and a month takes 32 indexes, a year 384.
+TEST(RecordFields, CalendarDayBitsFollowTheDayIndex)
+{
+    EXPECT_EQ(dayIndex(1980, 1, 1), 0);
+    EXPECT_EQ(dayIndex(1980, 2, 1), 32);
+    EXPECT_EQ(dayIndex(1981, 1, 1), 384);
+    EXPECT_EQ(dayIndex(2024, 3, 1), 16960);
+    std::vector<uint8_t> bytes(calendarRecordSize);
+    const CalendarRecord calendar(bytes.data());
+    for (const int64_t day : {int64_t(0), int64_t(16960), dayIndexLimit - 1, int64_t(-1), dayIndexLimit})
+        calendar.mark(day);
+    EXPECT_EQ(bytes[36], 0x01);
+    EXPECT_EQ(bytes[36 + 4 * (16960 / 32) + (16960 % 32) / 8], 1 << (16960 % 8));
+    EXPECT_EQ(bytes[36 + 6143], 0x80);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), std::ptrdiff_t(calendarRecordSize - 3))
+        << "days outside 0..49151 are not marked";
+    EXPECT_TRUE(calendar.marked(16960));
+    EXPECT_FALSE(calendar.marked(16961));
+    EXPECT_FALSE(calendar.marked(-1));
+    EXPECT_FALSE(calendar.marked(dayIndexLimit));
 }
 
 TEST(RecordFields, SettingsFieldsSitAtTheirOffsets)

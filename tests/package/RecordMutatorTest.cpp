@@ -4,8 +4,10 @@
 
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
+#include "package/CalendarRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
+#include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
 
@@ -33,6 +35,8 @@ QByteArray testArchive()
          {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * int(modbusDatapointSize), '\0'))},
          {"dpbacms.dat", BlockCodec::packBlock(QByteArray(2 * int(bacnetDatapointSize), '\0'))},
          {"alarming.dat", BlockCodec::packBlock(QByteArray(2 * int(alarmRecordSize), '\0'))},
+         {"calendar.dat", QByteArray(2 * int(calendarRecordSize), '\0')},
+         {"schedule.dat", QByteArray(2 * int(scheduleRecordSize), '\0')},
          {"other.bin", "kept as it is"}},
         &error);
     EXPECT_FALSE(archive.isNull()) << error.toStdString();
@@ -61,6 +65,8 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
                               {"dpmodRR.dat", true, modbusDatapointSize},
                               {"dpbacms.dat", true, bacnetDatapointSize},
                               {"alarming.dat", true, alarmRecordSize},
+                              {"calendar.dat", false, calendarRecordSize},
+                              {"schedule.dat", false, scheduleRecordSize},
                               {"strings.dat", true, 13}};
     const QByteArray original = testArchive();
     ProjectArchive before;

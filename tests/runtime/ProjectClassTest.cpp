@@ -1,7 +1,11 @@
 #include "PanelFixture.h"
 #include "package/BlockCodec.h"
+#include "package/CalendarRecords.h"
+#include "package/EventRecords.h"
+#include "package/ScheduleRecords.h"
 #include "touch/TouchInput.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using namespace vela;
@@ -251,4 +255,66 @@ TEST_F(PanelFixture, TouchInPanelPixels)
     touch.releaseTouch();
     EXPECT_FALSE(touch.finger().down);
     EXPECT_EQ(touch.finger().position, QPoint(159, 119)) << "the release keeps the last position";
+}
+
+// Start-up loads calendars, events and schedules and creates the schedule
+// task after the periodic one (priority 128, accumulating, first run after
+// 1000 ms): started at 10:15 with switching times at 08:00 and 12:00 and the
+// catch-up bit, its first run performs the 08:00 event.
+TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
+{
+    const auto bytesOf = [](const std::vector<uint8_t> &record) {
+        return QByteArray(reinterpret_cast<const char *>(record.data()), int(record.size()));
+    };
+    std::vector<uint8_t> events(2 * eventRecordSize);
+    for (uint32_t e = 0; e < 2; ++e) {
+        const EventRecord event(events.data() + e * eventRecordSize);
+        event.data()[EventOffset::actionCount] = 1;
+        const ObjectRecord action = event.action(0);
+        action.setType(ObjectType::eventAction);
+        action.setStyle(1);                 // a value operation: assign the constant
+        action.setFlags(0x10000);
+        action.setValueAddress(600);
+        action.setValueType(6);
+        action.setOperand(100 + e);
+    }
+    std::vector<uint8_t> schedule(scheduleRecordSize);
+    const ScheduleRecord record(schedule.data());
+    record.setCalendarIndex(0);             // a calendar marking 5 March 2024
+    record.setEntryCount(2);
+    record.setScheduleOptions(ScheduleOption::catchUp);
+    for (uint32_t i = 0; i < 2; ++i) {
+        record.setDayCode(i, DayCode::everyDay);
+        record.setHour(i, uint8_t(8 + 4 * i));
+        record.setEventIndex(i, int32_t(i));
+    }
+    std::vector<uint8_t> calendar(calendarRecordSize);
+    CalendarRecord(calendar.data()).mark(dayIndex(2024, 3, 5));
+    const int64_t tenFifteen = QDateTime(QDate(2024, 3, 5), QTime(10, 15), Qt::LocalTime).toSecsSinceEpoch();
+    PanelRun panel(packPackage({{"settings.dat", settingsMember()},
+                                {"calendar.dat", bytesOf(calendar)},
+                                {"events.dat", BlockCodec::packBlock(bytesOf(events))},
+                                {"schedule.dat", bytesOf(schedule)}}),
+                   tenFifteen);
+    ASSERT_TRUE(panel.start());
+    ProjectClass &project = *panel.project;
+    EXPECT_EQ(project.timePrograms().calendarCount(), 1u);
+    EXPECT_EQ(project.tables().eventCount(), 2u);
+    EXPECT_EQ(project.timePrograms().scheduleCount(), 1u);
+    EXPECT_EQ(panel.host.updateRequests, 12) << "one progress line for the three";
+
+    ASSERT_EQ(project.taskCount(), 6);
+    const TaskSlot task = project.taskSlot(4);
+    EXPECT_EQ(task.taskType, TaskType::schedules);
+    EXPECT_EQ(task.priority, 128);
+    EXPECT_EQ(task.accumulate, 1);
+    EXPECT_EQ(task.countdown, 1000);
+    EXPECT_EQ(task.period, 0);
+    EXPECT_EQ(project.taskSlot(5).taskType, TaskType::delayedActions);
+
+    panel.advance(990);
+    EXPECT_EQ(project.context().systemBlock.u32(600), 0u);
+    panel.advance(20);
+    EXPECT_EQ(project.context().systemBlock.u32(600), 100u);
+    EXPECT_FALSE(project.timePrograms().catchUpPending());
 }

@@ -61,8 +61,8 @@ protected:
         context->settings.setStartScreen(start);
         navigator = &panel->project->navigator();
         ProjectClass &project = *panel->project;
-        actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(), project.sound(),
-                                                  project.alarmKeys());
+        actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
+                                                  project.eventPerformer(), project.sound(), project.alarmKeys());
         sounds.events.clear();
     }
 
@@ -577,6 +577,42 @@ TEST_F(ScreenActionsTest, AnEventTriggerNamingNoEventOrOnePastTheTableDoesNothin
     EXPECT_EQ(context->delayedActions.count(), 0u);
     EXPECT_EQ(block().u32(500), 0u);
     EXPECT_TRUE(marked().empty());
+}
+
+// A schedule performs every action: an action of style 0 clears the idle
+// counters and shows its layer, style 1 computes and marks its link, and
+// records of another type or style are skipped.
+TEST_F(ScreenActionsTest, AnEventPerformedInFullShowsItsLayerAndComputesItsValues)
+{
+    std::vector<uint8_t> events(2 * eventRecordSize, 0);
+    setEvent(events, 1, {{512, 7, link, 1}, {0, 0, 0, 0}, {516, 9, 0, 1}, {520, 3, 0, 1}, {524, 4, 0, 2}});
+    const EventRecord event(events.data() + eventRecordSize);
+    event.action(1).setLinkLayer(home);
+    event.action(3).setType(ObjectType::touchAction);
+    tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
+    navigator->gotoLayer(start, DrawMode::full);
+    IdleState &idle = panel->project->idleState();
+    idle.standbyIdle = idle.saverIdle = idle.homeIdle = 30;
+    idle.screenSaverMode = 2;
+
+    panel->project->eventPerformer().performEvent(1, batch);
+
+    EXPECT_EQ(navigator->currentLayer(), home);
+    EXPECT_EQ(idle.standbyIdle + idle.saverIdle + idle.homeIdle, 0u);
+    EXPECT_EQ(idle.screenSaverMode, 2u);   // the counters only
+    EXPECT_EQ(block().u32(512), 7u);
+    EXPECT_EQ(block().u32(516), 9u);
+    EXPECT_EQ(block().u32(520), 0u);       // not an event action
+    EXPECT_EQ(block().u32(524), 0u);       // style 2
+    EXPECT_EQ(marked(), std::vector<uint32_t>{linkedRecord});
+
+    // Past the event table: nothing.
+    navigator->gotoLayer(start, DrawMode::full);
+    block().setU32(512, 0);
+    for (const uint32_t index : {2u, 0xFFFFFFFFu})
+        panel->project->eventPerformer().performEvent(index, batch);
+    EXPECT_EQ(navigator->currentLayer(), start);
+    EXPECT_EQ(block().u32(512), 0u);
 }
 
 } // namespace

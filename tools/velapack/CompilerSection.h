@@ -1,5 +1,5 @@
 // What a section of the project JSON that is compiled in a file of its own
-// (AlarmSection.cpp) uses of the project compiler: the record being built
+// (AlarmSection.cpp, TimeProgramSections.cpp) uses of the project compiler: the record being built
 // and the compiler's readers of fields, raw bytes and texts.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace vela {
@@ -65,6 +66,13 @@ public:
                                 Record *record, QStringList *otherKeys) = 0;
     // The raw "@OFFSET" keys of `object`.
     virtual bool setRawBytes(const QJsonObject &object, const QString &path, Record *record) = 0;
+    // Sets the keys of `object` that name fields of `fields`, then its raw
+    // "@OFFSET" keys, over `record` (the readable forms already set); the
+    // other keys are returned in `otherKeys`.
+    virtual bool recordFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
+                              QByteArray *record, QStringList *otherKeys) = 0;
+    // The index of the layer of that name.
+    virtual std::optional<uint32_t> layerNamed(const QString &name) const = 0;
     // A text in the panel's 8-bit character set.
     virtual bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) = 0;
 };

@@ -1,6 +1,7 @@
 #include "ProjectCompiler.h"
 #include "AlarmSection.h"
 #include "CompilerSection.h"
+#include "TimeProgramSections.h"
 #include "audio/SoundClass.h"
 
 #include "graphics/BdfFont.h"
@@ -129,8 +130,14 @@ public:
     bool compile(const QByteArray &json, CompiledProject *project);
     QString error;
 
-private:
+    // What the sections in files of their own ask (SectionCompiler).
     bool fail(const QString &path, const QString &what) override;
+    bool recordFields(const QJsonObject &object, const QString &path, const FieldTable &fields, QByteArray *record,
+                      QStringList *otherKeys) override;
+    std::optional<uint32_t> layerNamed(const QString &name) const override;
+    bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) override;
+
+private:
 
     // Values.
     bool number(const QJsonValue &value, const QString &path, size_t size, uint32_t *out);
@@ -147,7 +154,6 @@ private:
     bool memberName(const QJsonValue &value, const QString &path, QString *name);
     // The entry's "name" (a member name) and "file" (read whole).
     bool namedFile(const QJsonObject &entry, const QString &path, ArchiveMember *member, QString *shownName);
-    bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) override;
     uint32_t addString(const QByteArray &text);
 
     // Sections.
@@ -354,6 +360,23 @@ bool Compiler::setRawBytes(const QJsonObject &object, const QString &path, Recor
         record->bytes.replace(int(offset), bytes.size(), bytes);
     }
     return true;
+}
+
+bool Compiler::recordFields(const QJsonObject &object, const QString &path, const FieldTable &fields,
+                            QByteArray *record, QStringList *otherKeys)
+{
+    Record fieldRecord(fields.recordSize);
+    fieldRecord.bytes = *record;
+    if (!setNamedFields(object, path, fields, &fieldRecord, otherKeys) || !setRawBytes(object, path, &fieldRecord))
+        return false;
+    *record = fieldRecord.bytes;
+    return true;
+}
+
+std::optional<uint32_t> Compiler::layerNamed(const QString &name) const
+{
+    const auto it = layerIndex.constFind(name);
+    return it == layerIndex.constEnd() ? std::nullopt : std::optional<uint32_t>(it.value());
 }
 
 bool Compiler::allowedKeys(const QJsonObject &object, const QString &path, const QStringList &keys)
@@ -945,10 +968,11 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (!document.isObject())
         return fail(QString(), QStringLiteral("a project is a JSON object"));
     const QJsonObject top = document.object();
-    const QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
-                                  QStringLiteral("backgrounds"), QStringLiteral("layers"),
-                                  QStringLiteral("datapoints"), QStringLiteral("sounds"), QStringLiteral("scripts"),
-                                  QStringLiteral("alarms")};
+    QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
+                            QStringLiteral("backgrounds"), QStringLiteral("layers"), QStringLiteral("datapoints"),
+                            QStringLiteral("sounds"), QStringLiteral("scripts"), QStringLiteral("alarms")};
+    for (const char *section : timeProgramSections)
+        sections.append(QLatin1String(section));
     for (auto it = top.begin(); it != top.end(); ++it) {
         if (!sections.contains(it.key()))
             return fail(it.key(), QStringLiteral("unknown section"));
@@ -960,9 +984,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         return fail(QStringLiteral("settings"), QStringLiteral("missing; a project needs at least the panel size"));
 
     const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
-    for (const char *name :
-         {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat", "scriptcmd.dat",
-          "alarming.dat"})
+    for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat",
+                             "scriptcmd.dat", "alarming.dat", "calendar.dat", "events.dat", "schedule.dat"})
         usedNames.insert(QLatin1String(name));
     for (const DatapointMember &table : datapointMembers)
         usedNames.insert(QLatin1String(table.memberName));
@@ -989,6 +1012,9 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         || !compileScripts(top.value(QLatin1String("scripts")))
         || !compileAlarms(top.value(QLatin1String("alarms")), *this, &alarmRecords))
         return false;
+    QList<ArchiveMember> timePrograms;
+    if (!compileTimePrograms(*this, top, &timePrograms))
+        return false;
 
     project->header = *archiveHeaderFor(settings.bytes);
     project->members = {{QStringLiteral("settings.dat"), settings.bytes},
@@ -1001,8 +1027,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (top.contains(QLatin1String("scripts")))
         project->members << ArchiveMember{QStringLiteral("script.dat"), BlockCodec::packBlock(scriptHeaders)}
                          << ArchiveMember{QStringLiteral("scriptcmd.dat"), BlockCodec::packBlock(scriptCommands)};
-    if (top.contains(QLatin1String("alarms")))
-        project->members << ArchiveMember{QStringLiteral("alarming.dat"), BlockCodec::packBlock(alarmRecords)};
+    for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat",
+                             "scriptcmd.dat", "alarming.dat", "calendar.dat", "events.dat", "schedule.dat"})
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "ReferenceCheck.h"
 #include "AlarmCheck.h"
 #include "ScriptCheck.h"
+#include "TimeProgramCheck.h"
 
 #include "audio/AudioDecoder.h"
 #include "audio/SoundClass.h"
@@ -200,6 +201,8 @@ QStringList skippedReferences(const ProjectArchive &archive)
     const QByteArray scriptHeaders = packedMember(archive, "script.dat", &problems);
     checkScripts(scriptHeaders, packedMember(archive, "scriptcmd.dat", &problems), &problems);
     checkAlarms(packedMember(archive, "alarming.dat", &problems), tables.layerCount(), &problems);
+    checkTimePrograms(archive.readMember(QStringLiteral("calendar.dat")), packedMember(archive, "events.dat", &problems),
+                      archive.readMember(QStringLiteral("schedule.dat")), tables.layerCount(), &problems);
     return problems;
 }
 

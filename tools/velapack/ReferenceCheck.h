@@ -19,8 +19,8 @@ class ProjectArchive;
 // would lie outside the variable area (0..63999) or whose length is past
 // their record. Last the sounds: preloaded sounds missing from the package,
 // and preloaded sounds and members with the sound extension (.qvs) that do
-// not decode. Then the scripts (ScriptCheck.h) and the alarm groups
-// (AlarmCheck.h).
+// not decode. Then the scripts (ScriptCheck.h), the alarm groups
+// (AlarmCheck.h) and the time programs (TimeProgramCheck.h).
 QStringList skippedReferences(const ProjectArchive &archive);
 
 } // namespace vela

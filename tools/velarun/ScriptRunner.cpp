@@ -31,12 +31,13 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[6] = {{"sounds", vela::TraceKind::sounds},
+const TraceKindName traceKindNames[7] = {{"sounds", vela::TraceKind::sounds},
                                          {"marks", vela::TraceKind::marks},
                                          {"layers", vela::TraceKind::layers},
                                          {"scripts", vela::TraceKind::scripts},
                                          {"delayed", vela::TraceKind::delayed},
-                                         {"alarms", vela::TraceKind::alarms}};
+                                         {"alarms", vela::TraceKind::alarms},
+                                         {"schedules", vela::TraceKind::schedules}};
 
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {
