@@ -382,8 +382,8 @@ TEST_F(AlarmRunTest, KeyObjectsOfTheScreenReachTheList)
     keyObject.setStyle(2);
     keyObject.setKeyCode(AlarmKey::nextGroup);
     SendBatch batch{touchBatchCaps};
-    ScreenActions actions(context(), tables(), navigator(), panel->project->datapoints(), panel->project->sound(),
-                          panel->project->alarmKeys());
+    ScreenActions actions(context(), tables(), navigator(), panel->project->datapoints(),
+                          panel->project->eventPerformer(), panel->project->sound(), panel->project->alarmKeys());
     actions.actionObject(0, batch);
     EXPECT_EQ(word(0), 1u);
 }

@@ -1027,8 +1027,9 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (top.contains(QLatin1String("scripts")))
         project->members << ArchiveMember{QStringLiteral("script.dat"), BlockCodec::packBlock(scriptHeaders)}
                          << ArchiveMember{QStringLiteral("scriptcmd.dat"), BlockCodec::packBlock(scriptCommands)};
-    for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat",
-                             "scriptcmd.dat", "alarming.dat", "calendar.dat", "events.dat", "schedule.dat"})
+    if (top.contains(QLatin1String("alarms")))
+        project->members << ArchiveMember{QStringLiteral("alarming.dat"), BlockCodec::packBlock(alarmRecords)};
+    project->members << timePrograms;
     return true;
 }
 
