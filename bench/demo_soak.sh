@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The demo living headless for a day: velarun runs 24 hours of panel time on
+# the demo package from Thursday 10:09:36, so the night-setback schedule
+# switches at 22:00 and at 06:00, with a touch every few minutes (the tabs,
+# the living room's "Test fault", the alarm bar's "i", the alarm list's keys,
+# a swipe), the kitchen window closed and opened again now and then, and the
+# idle timeouts (home after 120 s, standby after 300 s) in between. A second
+# run plays the same script for its first hour only. Each run prints the
+# whole process's user + system CPU time and peak resident memory
+# (/usr/bin/time), and how many schedule and alarm events the trace shows.
+#   bench/demo_soak.sh [BUILD_DIR] [HOURS]   (default: build, a Release build; 24)
+set -euo pipefail
+build="${1:-build}"
+hours="${2:-24}"
+velarun="$build/tools/velarun/velarun"
+package="$build/demo/demo.dat"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# One cycle of 22 minutes; every tap itself takes 400 ms of panel time. While
+# the alarm bar shows the panel stays awake, so the idle timeouts follow an
+# acknowledgement.
+cycle() {
+  # Rooms, the living room, "Test fault" raises the heat-pump fault.
+  printf 'tap 240 770\ntap 100 150\ntap 397 507\nwait 178800\n'
+  # The bar's "i", "Acknowledge all", "Close"; home after the home timeout.
+  printf 'tap 409 26\ntap 353 600\ntap 240 686\nwait 178800\n'
+  # The living room again: "Test fault" clears the fault.
+  printf 'tap 240 770\ntap 100 150\ntap 397 507\nwait 178800\n'
+  # The kitchen window closes; Rooms and a swipe back home.
+  printf 'write 122 1 0 0\ntap 240 770\npress 100 560\nwait 100\nmove 200 560\nwait 100\nmove 300 560\nwait 300\nrelease\nwait 179100\n'
+  # The window opens again: "i", "Acknowledge" (the newest entry), "Close";
+  # then nobody touches the panel and the standby screen comes after 300 s.
+  printf 'write 122 1 1 0\nwait 1000\ntap 409 26\ntap 125 600\ntap 240 686\nwait 417800\n'
+  # A touch wakes the panel; Rooms, Home.
+  printf 'tap 240 400\ntap 240 770\ntap 80 770\nwait 178800\n'
+}
+cycle_ms=$((4 * 180000 + 180000 + 420000))
+
+# The script for SECONDS of panel time: a second for the start (touches
+# count from then on), whole cycles, then waiting to the end.
+script() {
+  local total=$(($1 * 1000)) t=1000
+  echo "wait 1000"
+  while ((t + cycle_ms <= total)); do cycle; t=$((t + cycle_ms)); done
+  echo "wait $((total - t))"
+}
+
+run() {
+  local seconds=$1 name=$2
+  script "$seconds" > "$work/script.txt"
+  /usr/bin/time -f "%U %S %M" -o "$work/time.txt" env TZ=UTC "$velarun" "$package" \
+      --clock "2026-05-14 10:09:36" --trace schedules,alarms,layers --script "$work/script.txt" > "$work/trace.txt"
+  read -r user system rss < "$work/time.txt"
+  awk -v name="$name" -v user="$user" -v sys="$system" -v rss="$rss" -v panel="$seconds" '
+    / schedule / { schedules++ } / alarm come / { come++ } / alarm go / { go++ } / alarm ack / { ack++ }
+    / layer 7$/ { standby++ }
+    END { printf "%-4s %6.1f s CPU (user %s + system %s) for %d s of panel time, peak RSS %d KiB;" \
+                 " %d schedule events, %d alarms came, %d went, %d acknowledgements, standby %d times\n",
+                 name, user + sys, user, sys, panel, rss, schedules, come, go, ack, standby }' "$work/trace.txt"
+}
+run 3600 "1 h"
+run $((hours * 3600)) "$hours h"
