@@ -18,6 +18,22 @@ enum class TraceKind {
     schedules,   // "schedule S event E": a switching time of schedule S performed event E
 };
 
+// The kinds by the names that velarun's --trace and the player's event list
+// show them with.
+struct TraceKindName {
+    const char *name;
+    TraceKind kind;
+};
+inline constexpr TraceKindName traceKindNames[] = {
+    {"sounds", TraceKind::sounds},
+    {"marks", TraceKind::marks},
+    {"layers", TraceKind::layers},
+    {"scripts", TraceKind::scripts},
+    {"delayed", TraceKind::delayed},
+    {"alarms", TraceKind::alarms},
+    {"schedules", TraceKind::schedules},
+};
+
 class PanelTrace {
 public:
     virtual ~PanelTrace() = default;

@@ -1,5 +1,6 @@
 #include "ScriptRunner.h"
 
+#include "ValueWords.h"
 #include "data/ValueTypes.h"
 
 #include <QDataStream>
@@ -10,17 +11,7 @@
 #include <climits>
 #include <cstdio>
 
-namespace {
-
-bool toInt(const QString &text, int64_t *value)
-{
-    bool ok = false;
-    *value = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16)
-                                                                        : text.toLongLong(&ok, 10);
-    return ok;
-}
-
-} // namespace
+using vela::parseWholeNumber;
 
 bool parseLocalTime(const QString &text, int64_t *seconds)
 {
@@ -31,20 +22,12 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[7] = {{"sounds", vela::TraceKind::sounds},
-                                         {"marks", vela::TraceKind::marks},
-                                         {"layers", vela::TraceKind::layers},
-                                         {"scripts", vela::TraceKind::scripts},
-                                         {"delayed", vela::TraceKind::delayed},
-                                         {"alarms", vela::TraceKind::alarms},
-                                         {"schedules", vela::TraceKind::schedules}};
-
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {
     for (const QString &name : list.split(QLatin1Char(','))) {
-        const auto known = std::find_if(std::begin(traceKindNames), std::end(traceKindNames),
-                                        [&](const TraceKindName &kind) { return name == QLatin1String(kind.name); });
-        if (known == std::end(traceKindNames))
+        const auto known = std::find_if(std::begin(vela::traceKindNames), std::end(vela::traceKindNames),
+                                        [&](const vela::TraceKindName &kind) { return name == QLatin1String(kind.name); });
+        if (known == std::end(vela::traceKindNames))
             return false;
         kinds->append(known->kind);
     }
@@ -100,7 +83,7 @@ QString ScriptRunner::runCommand(const QStringList &words)
     }
     if ((command == QLatin1String("press") || command == QLatin1String("move") || command == QLatin1String("tap"))
         && expect(2)) {
-        if (!toInt(arguments[0], &x) || !toInt(arguments[1], &y))
+        if (!parseWholeNumber(arguments[0], &x) || !parseWholeNumber(arguments[1], &y))
             return QStringLiteral("%1 needs two whole numbers X Y").arg(command);
         const QPoint position(int(std::clamp<int64_t>(x, INT_MIN, INT_MAX)),
                               int(std::clamp<int64_t>(y, INT_MIN, INT_MAX)));
@@ -145,7 +128,7 @@ QString ScriptRunner::runCommand(const QStringList &words)
 QString ScriptRunner::wait(const QString &milliseconds)
 {
     int64_t ms = 0;
-    if (!toInt(milliseconds, &ms) || ms < 0 || ms % vela::TaskScheduler::tickMs != 0)
+    if (!parseWholeNumber(milliseconds, &ms) || ms < 0 || ms % vela::TaskScheduler::tickMs != 0)
         return QStringLiteral("wait needs a number of milliseconds that is a multiple of 10");
     advance(int(ms));
     return QString();
@@ -226,7 +209,7 @@ void ScriptRunner::finishAudio()
 QString ScriptRunner::playSound(const QString &slot)
 {
     int64_t value = 0;
-    if (!toInt(slot, &value) || value < INT32_MIN || value > INT32_MAX)
+    if (!parseWholeNumber(slot, &value) || value < INT32_MIN || value > INT32_MAX)
         return QStringLiteral("sound needs a slot number (-1 the click, 0..31)");
     project_->sound().playSound(int32_t(value));
     return QString();
@@ -236,7 +219,7 @@ QString ScriptRunner::playSound(const QString &slot)
 QString ScriptRunner::playTone(const QString &frequency, const QString &duration)
 {
     int64_t hz = 0, ms = 0;
-    if (!toInt(frequency, &hz) || !toInt(duration, &ms) || hz < 0 || hz > UINT32_MAX || ms < INT32_MIN
+    if (!parseWholeNumber(frequency, &hz) || !parseWholeNumber(duration, &ms) || hz < 0 || hz > UINT32_MAX || ms < INT32_MIN
         || ms > UINT32_MAX)
         return QStringLiteral("tone needs HZ MS");
     project_->sound().playTone(uint32_t(hz), uint32_t(ms));
@@ -281,7 +264,7 @@ QString ScriptRunner::shot(const QStringList &arguments)
 QString ScriptRunner::objectText(const QString &number)
 {
     int64_t index = 0;
-    const std::optional<vela::ConstObjectRecord> record = toInt(number, &index) && index >= 0
+    const std::optional<vela::ConstObjectRecord> record = parseWholeNumber(number, &index) && index >= 0
         ? project_->tables().screens().layerObject(project_->navigator().currentLayer(), uint32_t(index))
         : std::nullopt;
     if (!record)
@@ -306,25 +289,20 @@ QString ScriptRunner::objectText(const QString &number)
 QString ScriptRunner::readValue(const QStringList &arguments)
 {
     int64_t address = 0, type = 0, bit = 0;
-    if ((arguments.size() != 2 && arguments.size() != 3) || !toInt(arguments[0], &address)
-        || !toInt(arguments[1], &type) || (arguments.size() == 3 && !toInt(arguments[2], &bit)))
+    if ((arguments.size() != 2 && arguments.size() != 3) || !parseWholeNumber(arguments[0], &address)
+        || !parseWholeNumber(arguments[1], &type) || (arguments.size() == 3 && !parseWholeNumber(arguments[2], &bit)))
         return QStringLiteral("read needs ADDR TYPE [BIT]");
     const int32_t value = project_->context().systemBlock.readValue(uint32_t(address), int(type), uint32_t(bit));
-    const bool isSigned = vela::valueTypeInfo(int(type)).isSigned;
-    *out_ << address << ' ' << type << ' ';
-    if (isSigned)
-        *out_ << value << '\n';
-    else
-        *out_ << uint32_t(value) << '\n';
+    *out_ << address << ' ' << type << ' ' << vela::formatValue(value, int(type)) << '\n';
     return QString();
 }
 
 QString ScriptRunner::writeValue(const QStringList &arguments)
 {
     int64_t address = 0, type = 0, value = 0, bit = 0;
-    if ((arguments.size() != 3 && arguments.size() != 4) || !toInt(arguments[0], &address)
-        || !toInt(arguments[1], &type) || !toInt(arguments[2], &value)
-        || (arguments.size() == 4 && !toInt(arguments[3], &bit)))
+    if ((arguments.size() != 3 && arguments.size() != 4) || !parseWholeNumber(arguments[0], &address)
+        || !parseWholeNumber(arguments[1], &type) || !parseWholeNumber(arguments[2], &value)
+        || (arguments.size() == 4 && !parseWholeNumber(arguments[3], &bit)))
         return QStringLiteral("write needs ADDR TYPE VALUE [BIT]");
     project_->context().systemBlock.writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
     return QString();

@@ -11,12 +11,6 @@
 #include <QStringList>
 #include <QTextStream>
 
-// The trace kinds of --trace by name.
-struct TraceKindName {
-    const char *name;
-    vela::TraceKind kind;
-};
-extern const TraceKindName traceKindNames[7];
 // The kinds named in a comma-separated list; false for an unknown name.
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds);
 
