@@ -1,6 +1,8 @@
 #include "PanelDriver.h"
 
 #include "DrawViewClass.h"
+#include "PanelClock.h"
+#include "ValueExchange.h"
 #include "runtime/ProjectClass.h"
 #include "touch/TouchInput.h"
 
@@ -20,8 +22,13 @@ void VELAThread::run()
     while (runPass());
 }
 
-PanelDriver::PanelDriver(ProjectClass *project, DrawViewClass *view, QObject *parent)
-    : QObject(parent), project(project), view(view), worker([project] { return project->runPass(); })
+PanelDriver::PanelDriver(ProjectClass *project, DrawViewClass *view, PanelClock *clock, ValueExchange *values,
+                         QObject *parent)
+    : QObject(parent), project(project), view(view), clock(clock), worker([project, values] {
+          if (values)
+              values->serve(project->context().systemBlock);
+          return project->runPass();
+      })
 {
     sysTimer.setInterval(TaskScheduler::tickMs);
     sysTimer.setSingleShot(false);
@@ -55,7 +62,9 @@ void PanelDriver::stop()
 
 void PanelDriver::s_sysThread()
 {
-    project->timerTick();
+    const int sweeps = clock ? clock->takeSweeps() : 1;
+    for (int k = 0; k < sweeps; ++k)
+        project->timerTick();
 }
 
 bool PanelDriver::panelPosition(const QMouseEvent *event, QPoint *position) const
@@ -68,21 +77,27 @@ bool PanelDriver::panelPosition(const QMouseEvent *event, QPoint *position) cons
 void PanelDriver::s_touchPressed(QMouseEvent *event)
 {
     QPoint position;
-    if (event->button() == Qt::LeftButton && panelPosition(event, &position))
+    if (event->button() == Qt::LeftButton && panelPosition(event, &position)) {
         project->touch().pressTouch(position);
+        emit m_pressed(position);
+    }
 }
 
 void PanelDriver::s_touchMoved(QMouseEvent *event)
 {
     QPoint position;
-    if (event->buttons() == Qt::LeftButton && panelPosition(event, &position))
+    if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
         project->touch().moveTouch(position);
+        emit m_moved(position);
+    }
 }
 
 void PanelDriver::s_touchReleased(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         project->touch().releaseTouch();
+        emit m_released();
+    }
 }
 
 } // namespace vela

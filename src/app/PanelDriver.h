@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -13,7 +14,9 @@ class QMouseEvent;
 namespace vela {
 
 class DrawViewClass;
+class PanelClock;
 class ProjectClass;
+class ValueExchange;
 
 // The worker thread: sleeps 10 ms and runs one pass, until a pass returns
 // false (the stop request, which that pass also clears). It runs a function
@@ -40,7 +43,11 @@ class PanelDriver : public QObject {
 public:
     // `project` has been started and outlives the driver; `view` is its
     // panel view, whose mouse signals are connected to the touch slots here.
-    PanelDriver(ProjectClass *project, DrawViewClass *view, QObject *parent = nullptr);
+    // With a `clock`, each timer tick makes the sweeps it asks for (one
+    // without); with `values`, the worker serves the watch list before each
+    // pass. Both outlive the driver.
+    PanelDriver(ProjectClass *project, DrawViewClass *view, PanelClock *clock = nullptr,
+                ValueExchange *values = nullptr, QObject *parent = nullptr);
     // Stops first if still driving: the worker must not outlive the driver.
     ~PanelDriver() override;
 
@@ -51,8 +58,15 @@ public:
     void stop();
     bool driving() const { return worker.isRunning(); }
 
+signals:
+    // A touch the slots below handed to the panel, in panel pixels.
+    void m_pressed(QPoint position);
+    void m_moved(QPoint position);
+    void m_released();
+
 public slots:
-    // One 10 ms sweep of the system timer.
+    // One 10 ms tick of the system timer: the sweeps of the task timer the
+    // clock asks for.
     void s_sysThread();
 
     // The touch slots: a left-button press on the display starts a touch, a
@@ -72,6 +86,7 @@ private:
 
     ProjectClass *const project;
     const DrawViewClass *const view;
+    PanelClock *const clock;
     VELAThread worker;
 };
 

@@ -3,6 +3,8 @@
 #include "AboutDialogClass.h"
 #include "DeviceFrames.h"
 #include "PackageWatcher.h"
+#include "PanelShots.h"
+#include "ToolsWindow.h"
 #include "runtime/HeadlessHost.h"
 
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdio>
 
 namespace vela {
 
@@ -46,6 +49,9 @@ VELAPlayClass::~VELAPlayClass()
     // The worker may still ask the host for a repaint: it ends before the
     // host and the clock, which are declared later, go.
     driver.reset();
+    // The tools window is a child, but it reads the clock and the logs,
+    // which go before the children.
+    delete tools;
 }
 
 void VELAPlayClass::setupUi()
@@ -95,10 +101,13 @@ void VELAPlayClass::createProject(const QByteArray &package)
     devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource))
                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), package);
+    project->setTrace(&events);
 }
 
 void VELAPlayClass::startPanel()
 {
+    clock.restart();
+    events.clear();
     project->start();
     // A package whose panel does not fit in memory has been reported as
     // broken; then there is nothing to drive.
@@ -106,7 +115,9 @@ void VELAPlayClass::startPanel()
         soundOutput = std::make_unique<SoundOutput>(&project->sound(), [this](const QString &text) {
             host.reportWarning(errorTitle(), text);
         });
-        driver = std::make_unique<PanelDriver>(project.get(), host.panelView());
+        driver = std::make_unique<PanelDriver>(project.get(), host.panelView(), &clock, &values);
+        if (tools)
+            tools->attach(driver.get());
         driver->start();
     }
     if (watching && !watcher) {
@@ -185,14 +196,56 @@ void VELAPlayClass::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         close();
         break;
+    case Qt::Key_F12:
+        s_toggleTools();
+        break;
+    case Qt::Key_F3:
+        if (ready)
+            s_shot();
+        break;
     default:
         break;   // other keys do not reach the panel
     }
     event->accept();
 }
 
+void VELAPlayClass::s_toggleTools()
+{
+    if (!tools) {
+        tools = new ToolsWindow(&clock, &events, &values, packagePath, this);
+        connect(tools, &ToolsWindow::m_shotRequested, this, &VELAPlayClass::s_shot);
+        if (driver)
+            tools->attach(driver.get());
+    }
+    if (tools->isVisible()) {
+        tools->close();
+        return;
+    }
+    tools->show();
+    tools->raise();
+    tools->activateWindow();
+}
+
+void VELAPlayClass::s_shot()
+{
+    DrawViewClass *view = host.panelView();
+    if (!view)
+        return;
+    QString error;
+    const QStringList written = savePanelShots(*view, shotBaseOf(packagePath, QDateTime::currentDateTime()), &error);
+    const QString text = error.isEmpty()
+        ? tr("Saved %1").arg(QDir::toNativeSeparators(written.join(QStringLiteral(", "))))
+        : tr("No screenshot: %1").arg(error);
+    if (tools)
+        tools->showStatus(text);
+    else
+        std::fprintf(stderr, "velaplay: %s\n", qPrintable(text));
+}
+
 void VELAPlayClass::closeEvent(QCloseEvent *event)
 {
+    if (tools)
+        tools->close();
     stopPanel();
     event->accept();
 }

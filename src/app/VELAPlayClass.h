@@ -1,13 +1,17 @@
 // The main window: loads the package and the device picture of its model
 // (DeviceFrames.h), creates the panel runtime, shows the about dialog, starts
-// the panel and drives it; "+" and "-" zoom, Escape closes. With a watch it
-// runs the package anew in the same window whenever the file changes.
+// the panel and drives it; "+" and "-" zoom, Escape closes, F12 opens and
+// closes the tools window, F3 saves the frame and the device view. With a
+// watch it runs the package anew in the same window whenever the file
+// changes.
 #pragma once
 
 #include "DesktopHost.h"
+#include "EventLog.h"
+#include "PanelClock.h"
 #include "PanelDriver.h"
 #include "SoundOutput.h"
-#include "data/HostClock.h"
+#include "ValueExchange.h"
 #include "runtime/ProjectClass.h"
 
 #include <QImage>
@@ -22,6 +26,7 @@ class QTimer;
 namespace vela {
 
 class PackageWatcher;
+class ToolsWindow;
 
 class VELAPlayClass : public QMainWindow {
     Q_OBJECT
@@ -48,6 +53,11 @@ public slots:
     // stops and the new one starts in this window. A file that does not load
     // leaves the running panel alone and says why (reloadProblem).
     void s_reload();
+    // F12: opens the tools window (made on first use), or closes it.
+    void s_toggleTools();
+    // F3: the panel's frame and the device view as PNG files beside the
+    // package (PanelShots.h); the tools window tells where.
+    void s_shot();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -64,6 +74,7 @@ public:
     std::unique_ptr<PanelDriver> driver;
     QTimer *exitTimer = nullptr;            // a child, made only after a failed load
     QPointer<QMessageBox> reloadProblem;    // why the last reload failed, while shown
+    ToolsWindow *tools = nullptr;           // from the first F12; deleted before the clock and logs
 
 private:
     void setupUi();
@@ -83,7 +94,11 @@ private:
     QByteArray loadedPackage;          // the bytes the panel runs, to skip reloads that change nothing
     bool watching = false;
     PackageWatcher *watcher = nullptr; // a child, from the first start of the panel
-    SystemClock clock;
+    // The host clock (the computer's until the tools take hold of it), the
+    // trace events, and the watch list's way to the system block.
+    PanelClock clock;
+    EventLog events{&clock};
+    ValueExchange values;
     DesktopHost host;
 };
 

@@ -1,0 +1,52 @@
+// The tools window's recorder: Record starts, Stop ends; the touches handed
+// to the panel in between are shown and saved as a velarun script.
+#pragma once
+
+#include "TouchRecorder.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vela {
+
+class PanelClock;
+
+class RecordTab : public QWidget {
+    Q_OBJECT
+
+public:
+    RecordTab(const PanelClock *clock, const QString &packagePath, QWidget *parent = nullptr);
+
+    // The script as it would be saved now.
+    QString script() const;
+    // Writes the script to `path`; false when it cannot.
+    bool saveScript(const QString &path) const;
+    // The panel (re)started: the recording, which belonged to the panel before, ends.
+    void panelStarted();
+
+    QPushButton *recordButton;    // "Record" or "Stop"
+    QPushButton *saveButton;
+    QPlainTextEdit *preview;
+    QLabel *note;
+
+public slots:
+    void s_pressed(QPoint position);
+    void s_moved(QPoint position);
+    void s_released();
+
+private slots:
+    void s_recordOrStop();
+    void s_save();
+
+private:
+    void showScript();
+
+    const PanelClock *const clock;
+    const QString packagePath;
+    TouchRecorder recorder;
+};
+
+} // namespace vela
