@@ -79,7 +79,8 @@ ValuesTab::ValuesTab(ValueExchange *values, const QString &watchPath, QWidget *p
 
     table = new WatchTable(0, 5, this);
     table->setHorizontalHeaderLabels({tr("Name"), tr("Address"), tr("Type"), tr("Bit"), tr("Value")});
-    table->horizontalHeader()->setStretchLastSection(true);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);

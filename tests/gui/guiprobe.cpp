@@ -7,7 +7,10 @@
 //       at X, Y (unzoomed pixels) of size WIDTH x HEIGHT: outside the display
 //       every opaque pixel of the device picture is shown unchanged (scaled
 //       without smoothing), inside it the demo project's start screen
-//       shows: mostly its card and background colours, with its text colour.
+//       shows: mostly its card and background colours, with its text colour;
+//   guiprobe size SHOT.png WIDTH HEIGHT
+//       checks that a shot of a window is WIDTH x HEIGHT and shows more than
+//       a blank window (at least a few colours).
 //
 // Exit status: 0 passed, 1 failed (a line on stderr says why), 2 usage error.
 #include <QGuiApplication>
@@ -15,6 +18,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
+#include <QSet>
 #include <cstdio>
 
 namespace {
@@ -88,6 +92,26 @@ int check(const QStringList &args)
     return 0;
 }
 
+int size(const QStringList &args)
+{
+    const QImage shot(args[0]);
+    const QSize expected(args[1].toInt(), args[2].toInt());
+    if (shot.size() != expected) {
+        std::fprintf(stderr, "guiprobe: shot is %dx%d, expected %dx%d\n", shot.width(), shot.height(),
+                     expected.width(), expected.height());
+        return 1;
+    }
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height() && colours.size() < 4; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    if (colours.size() < 4) {
+        std::fprintf(stderr, "guiprobe: the shot is nearly blank\n");
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,6 +124,9 @@ int main(int argc, char *argv[])
         return grab(args);
     if (command == QLatin1String("check") && args.size() == 6)
         return check(args);
-    std::fprintf(stderr, "usage: guiprobe grab WINDOW OUT.png | guiprobe check SHOT.png ZOOM X Y WIDTH HEIGHT\n");
+    if (command == QLatin1String("size") && args.size() == 3)
+        return size(args);
+    std::fprintf(stderr, "usage: guiprobe grab WINDOW OUT.png | guiprobe check SHOT.png ZOOM X Y WIDTH HEIGHT"
+                         " | guiprobe size SHOT.png WIDTH HEIGHT\n");
     return 2;
 }
