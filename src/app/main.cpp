@@ -16,7 +16,8 @@ void describe(QCommandLineParser *parser)
 {
     parser->setApplicationDescription(QStringLiteral(
         "Runs a panel project package: PACKAGE, or the one built into the program.\n"
-        "Zoom with + and -, leave with Escape. Qt's standard options are accepted too."));
+        "Zoom with + and -, leave with Escape; F12 opens the tools window, F3 saves screenshots.\n"
+        "Qt's standard options are accepted too."));
     // Qt's own options are single-dash words (-platform, -reverse): read as
     // words, they are never taken for -v or -h.
     parser->setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
