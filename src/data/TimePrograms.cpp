@@ -97,6 +97,72 @@ PanelDate addDays(const PanelDate &date, int64_t days)
     return dateOfSerial(serialDay(date.year, date.month, date.day) + days);
 }
 
+PanelDate nextDay(const PanelDate &date)
+{
+    if (!date.valid())
+        return {};
+    PanelDate next = date;
+    next.weekday = (date.weekday + 1) % 7;
+    if (++next.day > daysInMonth(next.year, next.month)) {
+        next.day = 1;
+        if (++next.month > 12) {
+            next.month = 1;
+            if (++next.year > lastYear)
+                return {};
+        }
+    }
+    // A new ISO week starts on Monday; a Monday from 29 December to 4 January
+    // starts week 1 (its Thursday lies in January).
+    if (next.weekday == 0) {
+        const bool firstWeek = (next.month == 12 && next.day >= 29) || (next.month == 1 && next.day <= 4);
+        next.week = firstWeek ? 1 : date.week + 1;
+    }
+    return next;
+}
+
+bool notAfter(const PanelDate &a, const PanelDate &b)
+{
+    if (a.year != b.year)
+        return a.year < b.year;
+    if (a.month != b.month)
+        return a.month < b.month;
+    return a.day <= b.day;
+}
+
+void sortSwitchingTimes(const ScheduleRecord &schedule)
+{
+    const uint32_t entries = schedule.entries();
+    if (entries < 2)
+        return;
+    for (uint32_t n = 0; n < entries; ++n)
+        schedule.setSortKey(n, (uint32_t(schedule.dayCode(n)) << 16) | (uint32_t(schedule.hour(n)) << 8)
+                                   | schedule.minute(n));
+    const auto swapEntries = [&](uint32_t a, uint32_t b) {
+        const uint32_t key = schedule.sortKey(a);
+        const uint8_t code = schedule.dayCode(a), hour = schedule.hour(a), minute = schedule.minute(a);
+        const int32_t event = schedule.eventIndex(a);
+        schedule.setSortKey(a, schedule.sortKey(b));
+        schedule.setDayCode(a, schedule.dayCode(b));
+        schedule.setHour(a, schedule.hour(b));
+        schedule.setMinute(a, schedule.minute(b));
+        schedule.setEventIndex(a, schedule.eventIndex(b));
+        schedule.setSortKey(b, key);
+        schedule.setDayCode(b, code);
+        schedule.setHour(b, hour);
+        schedule.setMinute(b, minute);
+        schedule.setEventIndex(b, event);
+    };
+    for (bool swapped = true; swapped;) {
+        swapped = false;
+        for (uint32_t n = 0; n + 1 < entries; ++n) {
+            if (schedule.sortKey(n) > schedule.sortKey(n + 1)) {
+                swapEntries(n, n + 1);
+                swapped = true;
+            }
+        }
+    }
+}
+
 void TimePrograms::loadCalendars(const QByteArray &member)
 {
     calendarCount_ = uint32_t(size_t(member.size()) / calendarRecordSize);
@@ -138,6 +204,22 @@ void TimePrograms::copyScheduleForEditing(uint32_t index)
     if (index < scheduleCount_)
         std::copy_n(schedules.constData() + size_t(index) * scheduleRecordSize, scheduleRecordSize,
                     schedules.data() + size_t(scheduleCount_) * scheduleRecordSize);
+}
+
+void TimePrograms::saveCalendarCopy(uint32_t index)
+{
+    if (index < calendarCount_)
+        std::copy_n(calendars.constData() + size_t(calendarCount_) * calendarRecordSize, calendarRecordSize,
+                    calendars.data() + size_t(index) * calendarRecordSize);
+}
+
+void TimePrograms::saveScheduleCopy(uint32_t index)
+{
+    if (index >= scheduleCount_)
+        return;
+    std::copy_n(schedules.constData() + size_t(scheduleCount_) * scheduleRecordSize, scheduleRecordSize,
+                schedules.data() + size_t(index) * scheduleRecordSize);
+    sortSwitchingTimes(ScheduleRecord(recordBytes(schedules, scheduleRecordSize, index)));
 }
 
 TimePrograms::Now TimePrograms::now() const

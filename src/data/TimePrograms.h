@@ -39,6 +39,18 @@ PanelDate makeDate(int32_t year, int32_t month, int32_t day);
 // The date `days` days after `date` (before it for negative days); an invalid
 // date when `date` is invalid or the result leaves 1979..2100.
 PanelDate addDays(const PanelDate &date, int64_t days);
+// The day after `date`, counted on in place (weekday and ISO week too): the
+// same as addDays(date, 1) for a day that exists, without the year walk, for
+// the editors' walks over many days.
+PanelDate nextDay(const PanelDate &date);
+// a <= b, comparing year, then month, then day.
+bool notAfter(const PanelDate &a, const PanelDate &b);
+
+// Orders the switching times of a schedule with two or more by day code, hour
+// and minute (the key day code << 16 | hour << 8 | minute, kept in the
+// record's sort keys), swapping neighbours until a pass swaps none, so that
+// entries with the same key keep their order. The event index moves along.
+void sortSwitchingTimes(const ScheduleRecord &schedule);
 
 // What performing an event needs of the layers above.
 class EventActions {
@@ -84,6 +96,20 @@ public:
     // table leaves the copy as it is.
     void copyCalendarForEditing(uint32_t index);
     void copyScheduleForEditing(uint32_t index);
+    // The working copies as the editor keys change them.
+    CalendarRecord calendarWorkingCopy()
+    {
+        return CalendarRecord(recordBytes(calendars, calendarRecordSize, calendarCount_));
+    }
+    ScheduleRecord scheduleWorkingCopy()
+    {
+        return ScheduleRecord(recordBytes(schedules, scheduleRecordSize, scheduleCount_));
+    }
+    // An editor's OK: the working copy replaces record `index` (a schedule's
+    // switching times are sorted then); an index past the table changes
+    // nothing.
+    void saveCalendarCopy(uint32_t index);
+    void saveScheduleCopy(uint32_t index);
 
     // The clock jumped: the next run catches up like the first.
     void requestCatchUp() { catchUp = true; }
@@ -110,6 +136,10 @@ private:
     static const uint8_t *recordBytes(const QByteArray &table, size_t recordSize, uint32_t index)
     {
         return reinterpret_cast<const uint8_t *>(table.constData()) + size_t(index) * recordSize;
+    }
+    static uint8_t *recordBytes(QByteArray &table, size_t recordSize, uint32_t index)
+    {
+        return reinterpret_cast<uint8_t *>(table.data()) + size_t(index) * recordSize;
     }
 
     SystemBlock &block;

@@ -21,7 +21,10 @@ namespace ListKind {
 constexpr uint8_t alarms = 253;     // the alarm list
 constexpr uint8_t calendar = 254;   // the calendar dialog
 constexpr uint8_t schedule = 255;   // the schedule dialog
+constexpr uint8_t lastScheduleText = 12;   // 0..12: texts of a schedule
 } // namespace ListKind
+
+constexpr uint8_t listTextPeriod = 30;   // [s] between redraws of a schedule text
 
 bool isTouchAreaType(uint8_t type)
 {
@@ -118,6 +121,8 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
         centrePopup(*layer);
     if ((flags & LayerFlag::popup) && (flags & LayerFlag::dimBehind))
         context.canvas.dimFrame();
+    if ((flags & LayerFlag::dialog) && mode != DrawMode::enterNoDialog)
+        dialogs.prepareDialog(layerIndex);
     if (mode == DrawMode::enterNoDialog)
         mode = DrawMode::full;
 
@@ -287,7 +292,7 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
         drawClockObject(draw, record, box, i);
         break;
     case ObjectType::listText:
-        drawListText(draw, record);
+        drawListText(draw, record, box, i);
         break;
     case ObjectType::touchList:
         if ((style == 0 || style == 16 || style == 32) && draw.fullMode())
@@ -400,8 +405,9 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
 
 // A list text draws by its kind (count) with the object's text layout: the
 // alarm list, the calendar and the schedule dialogs at the layer's origin
-// and work area. The other kinds draw nothing yet.
-void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
+// and work area; kinds 0..12 a text of schedule textOffset at position
+// linkLayer, which the queue draws again every 30 seconds.
+void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i)
 {
     const std::optional<ConstLayerRecord> layer = project.screens().layer(draw.layer);
     if (!layer)
@@ -420,8 +426,22 @@ void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record)
         drawScheduleDialog(context.canvas, context.systemBlock, programs, project, language, place);
         break;
     default:
+        if (record.count() <= ListKind::lastScheduleText)
+            drawScheduleText(draw, record, box, i);
         break;
     }
+}
+
+void Renderer::drawScheduleText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
+                                uint32_t i)
+{
+    const std::string text = scheduleListText(programs, project, context.systemBlock, record.textOffset(),
+                                              record.count(), record.linkLayer());
+    context.canvas.drawText(box.x1, box.y1, text.c_str());
+    if (draw.mode == DrawMode::full)
+        context.redrawQueue.append(
+            {RequestType::periodicDraw, listTextPeriod, uint8_t(context.systemBlock.u32(SystemAddress::clockSecond)),
+             navigation.currentLayer(), i, i});
 }
 
 void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,

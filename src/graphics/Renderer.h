@@ -10,6 +10,7 @@
 #include "data/IdleState.h"
 #include "data/ScriptEngine.h"
 #include "graphics/AlarmViews.h"
+#include "graphics/DialogPreparation.h"
 #include "data/TimePrograms.h"
 #include "graphics/Navigation.h"
 #include "graphics/PanelContext.h"
@@ -27,15 +28,17 @@ class Renderer {
 public:
     // `project` is written where records keep run-time state (return and
     // PIN pop-up fields, pop-up placement, animations, script run state);
-    // `programs` gives the calendar and schedule dialogs their working copies.
+    // `programs` gives the calendar and schedule dialogs their working copies
+    // and the dialog preparation the records it copies into them.
     // The queue's alarm entries evaluate `alarming` and draw the bar with
     // `alarmViews`; a bar that vanishes restarts the `idle` counting, and a
     // script's screen change ends a running screen saver.
     Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics,
-             const TimePrograms &programs, TouchAreas &touch, Navigation &navigation, Alarming &alarming,
+             TimePrograms &programs, TouchAreas &touch, Navigation &navigation, Alarming &alarming,
              AlarmViews &alarmViews, IdleState &idle)
         : context(context), project(project), graphics(graphics), programs(programs), touch(touch),
-          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle)
+          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle),
+          dialogs(context, project, programs, alarming)
     {
     }
 
@@ -86,7 +89,8 @@ private:
     void setTextLayout(const ObjectRecord &record);
     void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
     void drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
-    void drawListText(const DrawContext &draw, const ObjectRecord &record);
+    void drawListText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    void drawScheduleText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     void drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     bool regionControl(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box);
     void drawAnimation(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -109,6 +113,7 @@ private:
     Alarming &alarming;
     AlarmViews &alarmViews;
     IdleState &idle;
+    DialogPreparation dialogs;   // the work areas of dialog layers entered
     // The minute each analog clock (by object index) last showed: a clock
     // is redrawn by the queue only when the minute differs from its own.
     std::unordered_map<uint32_t, uint32_t> clockMinutes;

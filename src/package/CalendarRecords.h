@@ -54,10 +54,20 @@ public:
     {
         return day >= 0 && day < dayIndexLimit && (dayBits(uint32_t(day / 32)) >> (day % 32)) & 1u;
     }
-    void mark(int64_t day) const
+    void mark(int64_t day) const { changeDay(day, 1u, 0u); }
+    void unmark(int64_t day) const { changeDay(day, 0u, 0u); }
+    void toggle(int64_t day) const { changeDay(day, 0u, 1u); }
+
+private:
+    // The day's bit: set to `value`, or flipped when `flip`; a day index
+    // outside 0..dayIndexLimit - 1 has no bit.
+    void changeDay(int64_t day, uint32_t value, uint32_t flip) const
     {
-        if (day >= 0 && day < dayIndexLimit)
-            this->setDayBits(uint32_t(day / 32), dayBits(uint32_t(day / 32)) | (1u << (day % 32)));
+        if (day < 0 || day >= dayIndexLimit)
+            return;
+        const uint32_t word = uint32_t(day / 32), bit = 1u << (day % 32);
+        const uint32_t bits = dayBits(word);
+        this->setDayBits(word, flip ? bits ^ bit : (value ? bits | bit : bits & ~bit));
     }
 };
 

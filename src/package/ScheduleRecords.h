@@ -11,9 +11,11 @@
 //   hour, minute     per entry: 0..23 and 0..59, anyHour / anyMinute = every
 //   second           per entry: shown by the editor, not used for switching
 //   eventIndex       per entry: the event performed, -1 = none (never fires)
+//   sortKey          per entry: day code << 16 | hour << 8 | minute, written
+//                    when the editor's OK sorts the switching times
 //   dayTexts         the day selector's ten texts of 16 bytes (list texts)
 //   editorEventGroup the event group the editor offers
-// The bytes 40, 42, 43 and 556..811 are not read.
+// The bytes 40, 42 and 43 are not read.
 #pragma once
 
 #include "package/RecordFields.h"
@@ -33,6 +35,7 @@
     F(minute,           Minute,           172, uint8_t,  64, Number) \
     F(second,           Second,           236, uint8_t,  64, Number) \
     F(eventIndex,       EventIndex,       300, int32_t,  64, Event) \
+    F(sortKey,          SortKey,          556, uint32_t, 64, Number) \
     T(dayTexts, 812, 160) \
     F(editorEventGroup, EditorEventGroup, 972, uint32_t, 1,  Number)
 

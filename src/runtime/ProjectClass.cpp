@@ -178,8 +178,9 @@ void ProjectClass::createSound()
 void ProjectClass::createTouchUnits()
 {
     alarmKeys_ = std::make_unique<AlarmKeys>(*context_, *tables_, *navigator_, *renderer_, *alarming_);
+    editorKeys_ = std::make_unique<EditorKeys>(*context_, *tables_, *timePrograms_, *navigator_, *renderer_);
     screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
-                                                     *sound_, *alarmKeys_);
+                                                     *sound_, *alarmKeys_, *editorKeys_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
                                              *datapoints_, *sound_, idle, alarming_->barState());
     TickWakeUps &wakeUps = *this;
@@ -329,6 +330,7 @@ void ProjectClass::shutdown()
     tick_.reset();
     touchTask_.reset();
     screenActions_.reset();
+    editorKeys_.reset();
     alarmKeys_.reset();
     renderer_.reset();
     timePrograms_.reset();

@@ -24,6 +24,7 @@
 #include "runtime/TaskScheduler.h"
 #include "touch/AlarmKeys.h"
 #include "touch/DelayedActionTask.h"
+#include "touch/EditorKeys.h"
 #include "touch/EventPerformer.h"
 #include "touch/ScreenActions.h"
 #include "touch/ScreenNavigator.h"
@@ -116,6 +117,7 @@ public:
     Alarming &alarming() { return *alarming_; }
     AlarmViews &alarmViews() { return *alarmViews_; }
     AlarmKeys &alarmKeys() { return *alarmKeys_; }
+    EditorKeys &editorKeys() { return *editorKeys_; }
     TimePrograms &timePrograms() { return *timePrograms_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
     // The frame buffer as an image, without a copy.
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<Alarming> alarming_;
     std::unique_ptr<AlarmViews> alarmViews_;
     std::unique_ptr<AlarmKeys> alarmKeys_;
+    std::unique_ptr<EditorKeys> editorKeys_;
     std::unique_ptr<PanelScriptEffects> scriptEffects_;
     std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<EventPerformer> eventPerformer_;

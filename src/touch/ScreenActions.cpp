@@ -249,7 +249,11 @@ void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
     default:
         if (screen && key >= AlarmKey::previousGroup && key <= AlarmKey::enableEditor)
             alarmKeys.alarmKey(*screen, key);
-        break;   // the entry and editor keys arrive with their engines
+        else if (screen && key >= EditorKey::previousYear && key <= EditorKey::calendarLast)
+            editorKeys.calendarKey(*screen, key);
+        else if (screen && key >= EditorKey::firstDayCode && key <= EditorKey::previousCalendar)
+            editorKeys.scheduleKey(*screen, key);
+        break;   // the entry keys arrive with their engines
     }
 }
 
@@ -266,7 +270,9 @@ ScreenActions::AfterCommit ScreenActions::commit(LayerRecord screen, SendBatch &
     case EditMode::schedule:
     case EditMode::switchingTime:
     case EditMode::calendar:
-        return AfterCommit::close;   // their working copies arrive with the editors
+        if (!editorKeys.commitEditor(screen))
+            errorBeep();
+        return AfterCommit::close;
     default:
         break;
     }

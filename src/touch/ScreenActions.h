@@ -15,6 +15,7 @@
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
+#include "touch/EditorKeys.h"
 #include "touch/EventPerformer.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
@@ -54,11 +55,12 @@ public:
     // context; the navigator changes screens, closes them and keeps the
     // access level; `datapoints` marks the linked values written; `events`
     // performs an event trigger's immediate event; `mixer` clicks and beeps;
-    // `alarmKeys` takes the alarm list's keys.
+    // `alarmKeys` takes the alarm list's keys, `editorKeys` the calendar and
+    // schedule editors' keys and their OK.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys)
+                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys, EditorKeys &editorKeys)
         : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
-          mixer(mixer), alarmKeys(alarmKeys)
+          mixer(mixer), alarmKeys(alarmKeys), editorKeys(editorKeys)
     {
     }
 
@@ -94,6 +96,7 @@ private:
     EventPerformer &events;
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
+    EditorKeys &editorKeys;
 };
 
 } // namespace vela

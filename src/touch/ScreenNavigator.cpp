@@ -2,6 +2,8 @@
 
 #include "touch/DelayedActionTask.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -70,7 +72,9 @@ void ScreenNavigator::showPinPopup(uint32_t layerIndex, uint8_t level, uint32_t 
     for (uint64_t k = 0; k < 3; ++k)
         if (workArea + 4 * k <= SystemBlock::size - 4)
             context.systemBlock.setU32(uint32_t(workArea + 4 * k), words[k]);
-    gotoLayer(pinLayerIndex, DrawMode::full);
+    // The pop-up's work area is prepared here: entered as a dialog layer, the
+    // general preparation would clear the level it asks for.
+    gotoLayer(pinLayerIndex, DrawMode::enterNoDialog);
 }
 
 bool ScreenNavigator::requestPin(uint8_t level)
@@ -155,9 +159,13 @@ void ScreenNavigator::closePopup(LayerRecord popup)
     if (!screen)
         return;
     gotoLayer(screen->returnLayer(), DrawMode::enterQuiet);
-    // The next pop-up centred on the touch point opens in the middle of the
-    // screen that is entered now [panel px].
-    touch.setSamplePoint(QPoint(int32_t(screen->popupWidth() / 2), int32_t(screen->popupHeight() / 2)));
+    // The next pop-up centred on the touch point opens where the editor that
+    // opened this pop-up stood (its origin plus half its size) [panel px].
+    const auto centre = [](uint32_t size, int32_t origin) {
+        return int32_t(std::clamp<int64_t>(int64_t(size / 2) + origin, INT32_MIN, INT32_MAX));
+    };
+    touch.setSamplePoint(QPoint(centre(screen->popupWidth(), editorOrigin.x()),
+                                centre(screen->popupHeight(), editorOrigin.y())));
     if (isCurrentOrStandby(target)) {
         gotoLayer(replaceByStart(popup), DrawMode::full);
         return;

@@ -19,6 +19,7 @@
 #include "package/ProjectTables.h"
 #include "touch/TouchMaps.h"
 
+#include <QPoint>
 #include <cstdint>
 
 namespace vela {
@@ -63,6 +64,9 @@ public:
     // (savedObjectState) and the PIN pop-up opens, recording the screen as
     // its return screen; closing it restores the area and shows the screen.
     bool requestPin(uint8_t level);
+    // The origin of the schedule editor whose key opened an entry pop-up
+    // [panel px]: closing the pop-up centres the next pop-up there.
+    void setEditorOrigin(QPoint origin) { editorOrigin = origin; }
     // After an accepted PIN whose work area asks for it: the screen behind
     // `pinScreen` is entered quietly and the screen the PIN was asked for
     // becomes the pop-up's return screen, so that closing it shows that one.
@@ -84,6 +88,7 @@ private:
     bool popup = false;
     int32_t grantedLevel = 0;   // 0 = nobody logged in
     uint32_t countdown = 0;     // [s]
+    QPoint editorOrigin;        // editorOriginX, editorOriginY
 };
 
 } // namespace vela

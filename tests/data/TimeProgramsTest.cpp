@@ -183,6 +183,82 @@ TEST(PanelDates, AddDaysStepsOverMonthAndYearEnds)
     EXPECT_FALSE(addDays(PanelDate(), 1).valid());
 }
 
+// The editors walk many days with nextDay: it must agree with addDays in
+// every field, across month, year and leap-day ends, and stop after 2100.
+TEST(PanelDates, NextDayAgreesWithAddDaysInEveryField)
+{
+    PanelDate walked = makeDate(1979, 1, 1);
+    for (PanelDate date = walked; date.valid(); date = addDays(date, 1), walked = nextDay(walked)) {
+        ASSERT_TRUE(walked.valid()) << date.year << "-" << date.month << "-" << date.day;
+        ASSERT_EQ(std::tie(walked.year, walked.month, walked.day, walked.weekday, walked.week),
+                  std::tie(date.year, date.month, date.day, date.weekday, date.week))
+            << date.year << "-" << date.month << "-" << date.day;
+    }
+    EXPECT_FALSE(walked.valid()) << "no day after 31 December 2100";
+    EXPECT_FALSE(nextDay(PanelDate()).valid());
+}
+
+TEST(PanelDates, NotAfterComparesYearThenMonthThenDay)
+{
+    const std::tuple<PanelDate, PanelDate, bool> cases[] = {
+        {makeDate(2024, 3, 1), makeDate(2024, 3, 1), true},   {makeDate(2024, 3, 2), makeDate(2024, 3, 1), false},
+        {makeDate(2024, 2, 29), makeDate(2024, 3, 1), true},  {makeDate(2024, 12, 31), makeDate(2025, 1, 1), true},
+        {makeDate(2025, 1, 1), makeDate(2024, 12, 31), false},
+    };
+    for (const auto &[a, b, expected] : cases)
+        EXPECT_EQ(notAfter(a, b), expected) << a.year << "-" << a.month << "-" << a.day;
+}
+
+// OK in the schedule editor: the working copy replaces the record and its
+// switching times are ordered by day code, hour and minute, each keeping
+// its event; equal keys keep their order.
+TEST_F(TimeProgramsTest, SavingTheScheduleCopySortsItsSwitchingTimes)
+{
+    loadSchedules({scheduleRecord({{0, 6, 0, 0}}), scheduleRecord({{0, 6, 0, 0}})});
+    programs.copyScheduleForEditing(1);
+    const ScheduleRecord copy = programs.scheduleWorkingCopy();
+    const std::vector<Entry> entered = {{1, 8, 0, 10}, {0, 12, 0, 11}, {1, 7, 30, 12}, {0, 12, 0, 13}, {9, 255, 5, 14}};
+    copy.setEntryCount(uint32_t(entered.size()));
+    for (uint32_t i = 0; i < entered.size(); ++i) {
+        copy.setDayCode(i, entered[i].day);
+        copy.setHour(i, entered[i].hour);
+        copy.setMinute(i, entered[i].minute);
+        copy.setEventIndex(i, entered[i].event);
+    }
+    programs.saveScheduleCopy(1);
+    programs.saveScheduleCopy(2);   // past the table: nothing
+
+    const ConstScheduleRecord saved = *programs.schedule(1);
+    const std::vector<std::tuple<int, int, int, int, uint32_t>> expected = {
+        {0, 12, 0, 11, 0x000C00}, {0, 12, 0, 13, 0x000C00}, {1, 7, 30, 12, 0x1071E}, {1, 8, 0, 10, 0x10800},
+        {9, 255, 5, 14, 0x9FF05}};
+    std::vector<std::tuple<int, int, int, int, uint32_t>> sorted;
+    for (uint32_t i = 0; i < saved.entries(); ++i)
+        sorted.emplace_back(saved.dayCode(i), saved.hour(i), saved.minute(i), saved.eventIndex(i), saved.sortKey(i));
+    EXPECT_EQ(sorted, expected);
+    EXPECT_EQ(programs.schedule(0)->entryCount(), 1u) << "the other record is left alone";
+    EXPECT_EQ(programs.scheduleCopy().dayCode(0), 1) << "the working copy itself stays as edited";
+
+    // One switching time is not sorted: its sort key stays as it was.
+    programs.copyScheduleForEditing(0);
+    programs.saveScheduleCopy(0);
+    EXPECT_EQ(programs.schedule(0)->sortKey(0), 0u);
+}
+
+TEST_F(TimeProgramsTest, SavingTheCalendarCopyReplacesTheRecord)
+{
+    programs.loadCalendars(calendarMarking({5}) + calendarMarking({6}));
+    programs.copyCalendarForEditing(0);
+    programs.calendarWorkingCopy().mark(7);
+    programs.calendarWorkingCopy().unmark(5);
+    programs.saveCalendarCopy(1);
+    programs.saveCalendarCopy(2);   // past the table: nothing
+    EXPECT_TRUE(programs.calendar(1)->marked(7));
+    EXPECT_FALSE(programs.calendar(1)->marked(5));
+    EXPECT_FALSE(programs.calendar(1)->marked(6));
+    EXPECT_TRUE(programs.calendar(0)->marked(5));
+}
+
 TEST_F(TimeProgramsTest, TablesHoldAZeroedWorkingCopyPastTheLoadedRecords)
 {
     programs.loadCalendars(calendarMarking({5}) + QByteArray(100, '\x7F'));   // a partial second record

@@ -62,7 +62,8 @@ protected:
         navigator = &panel->project->navigator();
         ProjectClass &project = *panel->project;
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
-                                                  project.eventPerformer(), project.sound(), project.alarmKeys());
+                                                  project.eventPerformer(), project.sound(), project.alarmKeys(),
+                                                  project.editorKeys());
         sounds.events.clear();
     }
 
