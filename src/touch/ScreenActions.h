@@ -15,9 +15,11 @@
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
+#include "touch/EditContext.h"
 #include "touch/EventPerformer.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
+#include "touch/ValueEntry.h"
 
 #include <cstdint>
 
@@ -31,23 +33,6 @@ constexpr uint16_t background = 6;   // apply the selected background
 constexpr uint16_t logOut = 9;
 } // namespace KeyCode
 
-// Edit modes (bits 24..31 of dialogFlags) and edit flags (bits 8..15).
-namespace EditMode {
-constexpr uint32_t time = 1;
-constexpr uint32_t date = 2;
-constexpr uint32_t schedule = 3;
-constexpr uint32_t switchingTime = 4;
-constexpr uint32_t calendar = 6;
-constexpr uint32_t information = 7;
-} // namespace EditMode
-
-namespace EditFlag {
-constexpr uint32_t restart = 0x1000;      // the next key restarts the digit count
-constexpr uint32_t replace = 0x2000;      // the next digit replaces the value
-constexpr uint32_t pinCheck = 0x4000;
-constexpr uint32_t pinChange = 0x8000;
-} // namespace EditFlag
-
 class ScreenActions : public ObjectActions {
 public:
     // `project` is written where input screens and PIN areas keep their edit
@@ -58,7 +43,7 @@ public:
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
                   EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys)
         : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
-          mixer(mixer), alarmKeys(alarmKeys)
+          mixer(mixer), alarmKeys(alarmKeys), valueEntry(context.systemBlock, project, mixer)
     {
     }
 
@@ -74,6 +59,8 @@ private:
     void preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex);
     // A key of the current screen's edit context.
     void pressKey(uint16_t key, SendBatch &batch);
+    // A digit, letter or editing key of the value entry.
+    void entryKey(LayerRecord screen, uint16_t key);
 
     AfterCommit commit(LayerRecord screen, SendBatch &batch);
     void commitTime(const LayerRecord &screen);
@@ -94,6 +81,7 @@ private:
     EventPerformer &events;
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
+    ValueEntry valueEntry;
 };
 
 } // namespace vela
