@@ -1,8 +1,10 @@
 // The screen actions: what the touch task hands on. Touch actions go to a
 // screen, compute a value or press a key; value displays and touch areas open
 // input screens, writing the edit context into the input screen's layer
-// record; the keys of an input screen commit its entry (time, date, PIN
-// check, PIN change, plain values) and close it through the screen navigator.
+// record; the digit, letter and editing keys of an input screen go to the
+// value entry (ValueEntry.h), its other keys commit the entry (time, date,
+// PIN check, PIN change, plain values) and close it through the screen
+// navigator.
 //
 // Everything read from the package is bounded: objects and layers are looked
 // up through ScreenTables, dialogSource holds an object index (never a
