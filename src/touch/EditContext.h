@@ -11,7 +11,6 @@ namespace vela {
 
 // Edit modes (bits 24..31 of dialogFlags).
 namespace EditMode {
-constexpr uint32_t plainValue = 0;
 constexpr uint32_t time = 1;
 constexpr uint32_t date = 2;
 constexpr uint32_t schedule = 3;
