@@ -1,6 +1,7 @@
 #include "touch/EditorKeys.h"
 
 #include "graphics/DialogPreparation.h"
+#include "touch/EditContext.h"
 #include "package/EventRecords.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@ constexpr uint32_t dayCodeFlags = 0x05000000;      // the day-code pop-up's dial
 constexpr uint32_t timeFlags = 0x04002000;         // the time pop-up's: replace on the first key
 constexpr int32_t firstYear = 1980, lastYear = 2099;
 constexpr uint8_t bcdNone = 0xFF;
-
-namespace EditMode {
-constexpr uint32_t schedule = 3, switchingTime = 4, calendar = 6;
-} // namespace EditMode
 
 // The date of day `day` of `month` (1..12) of `year`, invalid outside the
 // years a date record takes.
@@ -242,7 +239,7 @@ void EditorKeys::stepCalendar(const ScheduleRecord &schedule, int direction)
 void EditorKeys::setDayCode(const LayerRecord &screen, uint16_t key)
 {
     const uint32_t entry = screen.dialogParam();
-    if (key >= EditorKey::firstDigit && key < EditorKey::firstDigit + 10 && isScheduleEntry(entry))
+    if (key >= EditorKey::firstDigit && key <= EditorKey::firstDigit + 13 && isScheduleEntry(entry))   // keys 10..23: day codes 0..13
         programs.scheduleWorkingCopy().setDayCode(entry, uint8_t(key - EditorKey::firstDigit));
 }
 

@@ -29,8 +29,6 @@ constexpr uint32_t showsCountdown = 0x01;          // event trigger flag: its ow
 constexpr uint32_t objectFlagReplace = 0x20;      // the opening object asks to replace on the first digit
 constexpr uint32_t pinMaximum = 99999999;         // eight decimal digits
 constexpr uint8_t pinDigits = 8;
-constexpr uint32_t errorToneFrequency = 1000;     // [Hz]
-constexpr uint32_t errorToneDuration = 200;       // [ms]
 
 uint32_t editModeOf(uint32_t dialogFlags) { return dialogFlags >> 24; }
 
@@ -253,8 +251,19 @@ void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
             editorKeys.calendarKey(*screen, key);
         else if (screen && key >= EditorKey::firstDayCode && key <= EditorKey::previousCalendar)
             editorKeys.scheduleKey(*screen, key);
-        break;   // the entry keys arrive with their engines
+        else if (screen)
+            entryKey(*screen, key);
+        break;
     }
+}
+
+void ScreenActions::entryKey(LayerRecord screen, uint16_t key)
+{
+    const EntryEngine engine = entryEngineFor(screen.dialogFlags(), key);
+    if (engine == EntryEngine::dayCode)
+        editorKeys.setDayCode(screen, key);
+    else
+        valueEntry.enterKey(screen, engine, key);
 }
 
 ScreenActions::AfterCommit ScreenActions::commit(LayerRecord screen, SendBatch &batch)
@@ -400,7 +409,7 @@ void ScreenActions::markLink(uint32_t link, SendBatch &batch)
 
 void ScreenActions::errorBeep()
 {
-    mixer.playTone(errorToneFrequency, errorToneDuration);
+    mixer.playTone(ErrorBeep::frequency, ErrorBeep::duration);
 }
 
 void ScreenActions::click()

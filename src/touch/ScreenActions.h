@@ -1,8 +1,10 @@
 // The screen actions: what the touch task hands on. Touch actions go to a
 // screen, compute a value or press a key; value displays and touch areas open
 // input screens, writing the edit context into the input screen's layer
-// record; the keys of an input screen commit its entry (time, date, PIN
-// check, PIN change, plain values) and close it through the screen navigator.
+// record; the digit, letter and editing keys of an input screen go to the
+// value entry (ValueEntry.h), its other keys commit the entry (time, date,
+// PIN check, PIN change, plain values) and close it through the screen
+// navigator.
 //
 // Everything read from the package is bounded: objects and layers are looked
 // up through ScreenTables, dialogSource holds an object index (never a
@@ -16,9 +18,11 @@
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
 #include "touch/EditorKeys.h"
+#include "touch/EditContext.h"
 #include "touch/EventPerformer.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
+#include "touch/ValueEntry.h"
 
 #include <cstdint>
 
@@ -32,23 +36,6 @@ constexpr uint16_t background = 6;   // apply the selected background
 constexpr uint16_t logOut = 9;
 } // namespace KeyCode
 
-// Edit modes (bits 24..31 of dialogFlags) and edit flags (bits 8..15).
-namespace EditMode {
-constexpr uint32_t time = 1;
-constexpr uint32_t date = 2;
-constexpr uint32_t schedule = 3;
-constexpr uint32_t switchingTime = 4;
-constexpr uint32_t calendar = 6;
-constexpr uint32_t information = 7;
-} // namespace EditMode
-
-namespace EditFlag {
-constexpr uint32_t restart = 0x1000;      // the next key restarts the digit count
-constexpr uint32_t replace = 0x2000;      // the next digit replaces the value
-constexpr uint32_t pinCheck = 0x4000;
-constexpr uint32_t pinChange = 0x8000;
-} // namespace EditFlag
-
 class ScreenActions : public ObjectActions {
 public:
     // `project` is written where input screens and PIN areas keep their edit
@@ -60,7 +47,7 @@ public:
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
                   EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys, EditorKeys &editorKeys)
         : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
-          mixer(mixer), alarmKeys(alarmKeys), editorKeys(editorKeys)
+          mixer(mixer), alarmKeys(alarmKeys), editorKeys(editorKeys), valueEntry(context.systemBlock, project, mixer)
     {
     }
 
@@ -76,6 +63,8 @@ private:
     void preparePinChange(LayerRecord screen, ObjectRecord area, uint32_t areaIndex);
     // A key of the current screen's edit context.
     void pressKey(uint16_t key, SendBatch &batch);
+    // A digit, letter or editing key of the value entry.
+    void entryKey(LayerRecord screen, uint16_t key);
 
     AfterCommit commit(LayerRecord screen, SendBatch &batch);
     void commitTime(const LayerRecord &screen);
@@ -97,6 +86,7 @@ private:
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
     EditorKeys &editorKeys;
+    ValueEntry valueEntry;
 };
 
 } // namespace vela

@@ -1,7 +1,8 @@
 // The screen actions on a running panel with screens installed in memory:
 // going to a screen, computing, the openers and the edit context they write,
-// the keys (back, OK, log out), closing an input screen and a pop-up, and the
-// commits of times, dates, PINs and plain values with their error beeps.
+// the keys (back, OK, log out, the entry keys reaching the work area),
+// closing an input screen and a pop-up, and the commits of times, dates,
+// PINs and plain values with their error beeps.
 #include "PanelRun.h"
 
 #include "data/ValueOperation.h"
@@ -324,6 +325,41 @@ TEST_F(ScreenActionsTest, PlainValuesAreStoredByTypeWithinTheirLimits)
     press(KeyCode::ok);
     EXPECT_EQ(block().u32(SystemBlock::size - 4), 0u);
     EXPECT_TRUE(marked().empty());
+}
+
+TEST_F(ScreenActionsTest, EntryKeysTypeIntoTheWorkAreaAndOkStoresIt)
+{
+    const struct {
+        const char *what;
+        uint32_t flags;
+        uint8_t type;
+        std::vector<uint16_t> keys;
+        uint32_t entryWord;   // the work area's first word after the keys
+    } rows[] = {
+        {"a number", 0x3000, 6, {14, 12, 32, 23, 17}, 47},   // the letter does nothing here
+        {"a text", 0x3008, 13, {32, 33, 23, 34}, 0x6361},
+        {"hexadecimal", 0x09003000, 11, {37, 37, 20, 33, 10}, 0xB0},
+    };
+    const ObjectRecord source = object(5);
+    source.setScale(1);
+    source.setColour2(1);
+    for (const auto &row : rows) {
+        block().setU32(variable, 0);
+        LayerRecord screen = showInput(row.flags, 0xFFFFFFFF);
+        screen.setSourceAddress(variable);
+        screen.setDialogValueType(row.type);
+        screen.setDialogMax(9999);
+        screen.setDialogLength(4);
+        screen.setDialogSource(5);
+        for (const uint16_t key : row.keys)
+            press(key);
+        EXPECT_EQ(block().u32(entry), row.entryWord) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), input) << row.what;
+        press(KeyCode::ok);
+        EXPECT_EQ(block().u32(variable), row.entryWord) << row.what;
+        EXPECT_EQ(navigator->currentLayer(), home) << row.what;
+        EXPECT_EQ(sounds.events, noSound) << row.what;
+    }
 }
 
 TEST_F(ScreenActionsTest, APinOfAHigherLevelLogsInWithTheLevelAsked)
