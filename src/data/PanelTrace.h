@@ -16,6 +16,7 @@ enum class TraceKind {
     delayed,  // "delayed ENTRY": the delayed action at index ENTRY of its table fired
     alarms,   // "alarm come G I", "alarm go G I": condition I of group G; "alarm ack ID": log entry ID
     schedules,   // "schedule S event E": a switching time of schedule S performed event E
+    samples,     // "sample S ROW": sampling S stored row ROW
 };
 
 class PanelTrace {
