@@ -12,6 +12,7 @@
 
 #include "audio/SoundClass.h"
 #include "data/Datapoints.h"
+#include "data/Samplings.h"
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
@@ -28,6 +29,7 @@ namespace KeyCode {
 constexpr uint16_t back = 2;         // close the input screen
 constexpr uint16_t ok = 3;           // commit, then close
 constexpr uint16_t background = 6;   // apply the selected background
+constexpr uint16_t storeSamplings = 7;   // apply the sampling periods asked for
 constexpr uint16_t logOut = 9;
 } // namespace KeyCode
 
@@ -54,11 +56,12 @@ public:
     // context; the navigator changes screens, closes them and keeps the
     // access level; `datapoints` marks the linked values written; `events`
     // performs an event trigger's immediate event; `mixer` clicks and beeps;
-    // `alarmKeys` takes the alarm list's keys.
+    // `alarmKeys` takes the alarm list's keys; `samplings` applies changed
+    // sampling periods.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys)
+                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys, Samplings &samplings)
         : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
-          mixer(mixer), alarmKeys(alarmKeys)
+          mixer(mixer), alarmKeys(alarmKeys), samplings(samplings)
     {
     }
 
@@ -94,6 +97,7 @@ private:
     EventPerformer &events;
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
+    Samplings &samplings;
 };
 
 } // namespace vela

@@ -383,7 +383,8 @@ TEST_F(AlarmRunTest, KeyObjectsOfTheScreenReachTheList)
     keyObject.setKeyCode(AlarmKey::nextGroup);
     SendBatch batch{touchBatchCaps};
     ScreenActions actions(context(), tables(), navigator(), panel->project->datapoints(),
-                          panel->project->eventPerformer(), panel->project->sound(), panel->project->alarmKeys());
+                          panel->project->eventPerformer(), panel->project->sound(), panel->project->alarmKeys(),
+                          panel->project->samplings());
     actions.actionObject(0, batch);
     EXPECT_EQ(word(0), 1u);
 }
