@@ -31,13 +31,14 @@ bool parseLocalTime(const QString &text, int64_t *seconds)
     return true;
 }
 
-const TraceKindName traceKindNames[7] = {{"sounds", vela::TraceKind::sounds},
+const TraceKindName traceKindNames[8] = {{"sounds", vela::TraceKind::sounds},
                                          {"marks", vela::TraceKind::marks},
                                          {"layers", vela::TraceKind::layers},
                                          {"scripts", vela::TraceKind::scripts},
                                          {"delayed", vela::TraceKind::delayed},
                                          {"alarms", vela::TraceKind::alarms},
-                                         {"schedules", vela::TraceKind::schedules}};
+                                         {"schedules", vela::TraceKind::schedules},
+                                         {"samples", vela::TraceKind::samples}};
 
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds)
 {

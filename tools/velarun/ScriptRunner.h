@@ -16,7 +16,7 @@ struct TraceKindName {
     const char *name;
     vela::TraceKind kind;
 };
-extern const TraceKindName traceKindNames[7];
+extern const TraceKindName traceKindNames[8];
 // The kinds named in a comma-separated list; false for an unknown name.
 bool parseTraceKinds(const QString &list, QList<vela::TraceKind> *kinds);
 
