@@ -88,8 +88,10 @@ void Samplings::runSamplings()
 }
 
 // A row is due once a whole period has passed since the last one: the next
-// follows it by one period, or after a longer gap (or a clock set back) lies
-// on the last multiple of the period.
+// follows it by one period, or after a longer gap lies on the last multiple
+// of the period. The difference is unsigned, so a clock set back counts as a
+// long gap, and so does the first run of a period shorter than the 8 s
+// before the first row (its ring then restarts on that run).
 bool Samplings::becomesDue(SamplingState &state, int64_t now)
 {
     const uint32_t period = state.samplePeriod;

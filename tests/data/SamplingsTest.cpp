@@ -179,6 +179,23 @@ TEST_F(SamplingsTest, TheFirstRowComesEightSecondsAfterLoadingAndOnePerPeriodAft
     EXPECT_FALSE(state().due);
 }
 
+// With a period shorter than the 8 s before the first row, the next row's
+// time lies ahead at the first run: the unsigned difference makes it due at
+// once, and the row, before the ring's first, restarts the ring on the last
+// whole period.
+TEST_F(SamplingsTest, APeriodShorterThanTheStartDelayRestartsAtTheFirstRun)
+{
+    samplings.loadSamplings(samplingRecord({1, 10, 2, 10}));
+    runAt(5, 9);
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"sample 0 0"});
+    EXPECT_EQ(state().firstRowTime, uint32_t(loadTime + 4));
+    EXPECT_EQ(state().nextSampleTime, uint32_t(loadTime + 4));
+    EXPECT_EQ(sample(0), 9u);
+    runAt(6, 10);
+    EXPECT_EQ(state().currentRow, 1u);
+    EXPECT_EQ(sample(1), 10u);
+}
+
 // R = 80 rows, 2 channels, 160 values: row 80 drops 10 rows, rows 10..79
 // move to 0..69, 70..79 are empty, and the new row is written at 70.
 TEST_F(SamplingsTest, ARowPastTheRingDropsAnEighthOfIt)

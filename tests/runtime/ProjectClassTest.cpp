@@ -330,7 +330,7 @@ TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
     const SamplingRecord sampling(reinterpret_cast<uint8_t *>(record.data()));
     sampling.setChannelCount(1);
     sampling.setRowCount(60);
-    sampling.setSamplePeriod(1);
+    sampling.setSamplePeriod(10);
     sampling.setValueCount(60);
     sampling.channel(0).setValueAddress(700);
     sampling.channel(0).setValueType(uint8_t(ValueType::unsigned32));
@@ -338,7 +338,7 @@ TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
     ASSERT_TRUE(panel.start());
     ProjectClass &project = *panel.project;
     ASSERT_EQ(project.samplings().samplingCount(), 1u);
-    EXPECT_EQ(project.context().systemBlock.u32(SystemAddress::samplingPeriod), 1u);
+    EXPECT_EQ(project.context().systemBlock.u32(SystemAddress::samplingPeriod), 10u);
     EXPECT_EQ(panel.host.updateRequests, 12) << "the samplings' progress line as before";
 
     ASSERT_EQ(project.taskCount(), 6);
