@@ -346,18 +346,18 @@ TEST_F(SamplingPeriodsTest, AFailingRewriteKeepsTheOldFile)
 {
     const QByteArray old = loaded + QByteArray(int(samplingRecordSize), '\x11');
     writeWorkingFile(old);
-    askPeriod(1, 45);
+    askPeriod(0, 45);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     rlimit small = saved;
-    small.rlim_cur = samplingRecordSize;   // a third of the new file
+    small.rlim_cur = samplingRecordSize;   // the changed first record, a third of the new file
     void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     samplings.applySamplingPeriods();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(state(1).samplePeriod, 45u) << "the panel runs with the new period";
+    EXPECT_EQ(state(0).samplePeriod, 45u) << "the panel runs with the new period";
     EXPECT_EQ(workingFile(), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"sampling.dat"});
 }
