@@ -14,7 +14,7 @@ namespace vela {
 // 1..86400, fewer values than rows x channels, a buffer past the panel's
 // sample budget), records past the 100th; then every trend frame, curve and
 // controller (types 22..24) of `screens` whose sampling index (pictureRef)
-// is past the records that run.
+// is past the samplings the player loads.
 void checkSamplings(const QByteArray &samplings, const ConstScreenTables &screens, QStringList *problems);
 
 } // namespace vela
