@@ -9,6 +9,7 @@
 #include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/PreloadList.h"
+#include "package/SamplingRecords.h"
 #include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -37,6 +38,7 @@ const std::vector<RecordMember> &recordMembers()
             {"alarming.dat", true, &alarmFields},
             {"calendar.dat", false, &calendarFields},
             {"schedule.dat", false, &scheduleFields},
+            {"sampling.dat", false, &samplingFields},
         };
         for (const DatapointMember &datapoints : datapointMembers)
             list.push_back({datapoints.memberName, true, datapoints.fields});
@@ -218,6 +220,8 @@ void RecordMutator::mutate(std::mt19937 &random)
     }
     if (t.fields == &alarmFields && random() % 2)
         return mutateAlarmCondition(record, random);
+    if (t.fields == &samplingFields && random() % 2)
+        return mutateSampling(record, random);
     // A script's trigger is a condition record inside the script header.
     const bool trigger = t.fields == &scriptFields && random() % 2;
     const FieldTable &fields = trigger ? objectFields : *t.fields;
@@ -239,6 +243,35 @@ void RecordMutator::mutateAlarmCondition(uint8_t *group, std::mt19937 &random)
     }
     setField(alarmCondition(group, i).data(), *(objectFields.begin() + pick(random, uint32_t(objectFields.size()))),
              random);
+}
+
+// A sampling's counts near the bounds of its buffer (rows x channels
+// against valueCount), or a field of one of its channel records.
+void RecordMutator::mutateSampling(uint8_t *sampling, std::mt19937 &random)
+{
+    const SamplingRecord record(sampling);
+    if (random() % 2) {
+        setField(record.channel(pick(random, maxSamplingChannels)).data(),
+                 *(objectFields.begin() + pick(random, uint32_t(objectFields.size()))), random);
+        return;
+    }
+    const uint64_t needed = uint64_t(record.rowCount()) * record.channelCount();
+    const uint32_t values[] = {uint32_t(needed), uint32_t(needed - 1), uint32_t(needed * 4), maxSampleValues,
+                               maxSampleValues + 1};
+    switch (pick(random, 4)) {
+    case 0:
+        record.setValueCount(pickFrom(random, values));
+        break;
+    case 1:
+        record.setChannelCount(pick(random, maxSamplingChannels + 2));
+        break;
+    case 2:
+        record.setRowCount(pickFrom(random, {0u, 1u, 7u, 8u, 80u, 0xFFFFFFFFu}));
+        break;
+    default:
+        record.setSamplePeriod(pickFrom(random, {0u, 1u, 2u, maxSamplePeriod, maxSamplePeriod + 1}));
+        break;
+    }
 }
 
 QByteArray RecordMutator::archive() const

@@ -1,11 +1,12 @@
 // Structure-aware mutation of an unpacked project archive for the records
 // fuzz target: the settings, screen, script, event, alarm, calendar,
-// schedule and datapoint members are unpacked, a record and a field are
-// picked from the record tables (RecordFields.h) and the field is set to a
-// value that tends to break bounds (0, -1, the limits of its width, values
-// near the panel size, indexes at the ends of their tables, ...), so that
-// hostile coordinates, indexes, addresses and lengths reach the renderer, the
-// datapoint loader, the time programs and the runtime.
+// schedule, sampling and datapoint members are unpacked, a record and a
+// field are picked from the record tables (RecordFields.h) and the field is
+// set to a value that tends to break bounds (0, -1, the limits of its width,
+// values near the panel size, indexes at the ends of their tables, ...), so
+// that hostile coordinates, indexes, addresses and lengths reach the
+// renderer, the datapoint loader, the time programs, the samplings and the
+// runtime.
 #pragma once
 
 #include "package/ProjectArchive.h"
@@ -46,6 +47,7 @@ private:
     void setField(uint8_t *record, const RecordField &field, std::mt19937 &random);
     void flipBytes(QByteArray *bytes, std::mt19937 &random);
     void mutateAlarmCondition(uint8_t *group, std::mt19937 &random);
+    void mutateSampling(uint8_t *sampling, std::mt19937 &random);
 
     ArchiveHeader header;
     QList<ArchiveMember> members;

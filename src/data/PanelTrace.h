@@ -16,6 +16,7 @@ enum class TraceKind {
     delayed,  // "delayed ENTRY": the delayed action at index ENTRY of its table fired
     alarms,   // "alarm come G I", "alarm go G I": condition I of group G; "alarm ack ID": log entry ID
     schedules,   // "schedule S event E": a switching time of schedule S performed event E
+    samples,     // "sample S ROW": sampling S stored row ROW
 };
 
 // The kinds by the names that velarun's --trace and the player's event list
@@ -32,6 +33,7 @@ inline constexpr TraceKindName traceKindNames[] = {
     {"delayed", TraceKind::delayed},
     {"alarms", TraceKind::alarms},
     {"schedules", TraceKind::schedules},
+    {"samples", TraceKind::samples},
 };
 
 class PanelTrace {

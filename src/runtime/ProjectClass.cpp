@@ -9,6 +9,7 @@ namespace vela {
 
 const char defaultPackagePath[] = ":/vela/resources/VELAPlay.dat";
 const char clickSoundPath[] = ":/vela/resources/click.ogg";
+const char workingSamplingFile[] = "sampling.dat";
 
 namespace {
 
@@ -99,6 +100,7 @@ void ProjectClass::start()
     datapoints_->loadDatapoints(archive);
     drawProgress(progressX, progressY, "Created Datapoints                   ");
     loadTimePrograms();
+    samplings_->loadSamplings(readMember(QStringLiteral("sampling.dat")));
     drawProgress(progressX, progressY, "Created Samplings                    ");
 
     panel.systemBlock.setClock(clock->localNow());
@@ -127,8 +129,9 @@ void ProjectClass::start()
 // The settings block (read again, as the constructor did), the context with
 // its system block and canvas, the touch maps, the (empty) project tables
 // and graphics, the mixer (the alarm bar beeps with it), the alarming unit
-// and its views, the navigator, the datapoints, the event performer and the
-// (empty) time programs, the renderer, and the handlers of the task types.
+// and its views, the navigator, the datapoints, the event performer, the
+// (empty) time programs and samplings, the renderer, and the handlers of the
+// task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -155,6 +158,8 @@ bool ProjectClass::buildPanel()
     eventPerformer_ = std::make_unique<EventPerformer>(context_->systemBlock, *tables_, *navigator_, *datapoints_,
                                                        idle);
     timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
+    samplings_ = std::make_unique<Samplings>(context_->systemBlock, *clock, QString::fromLatin1(workingSamplingFile),
+                                             trace);
     renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_,
                                            *alarming_, *alarmViews_, idle);
     navigator_->drawWith(*renderer_);
@@ -180,7 +185,7 @@ void ProjectClass::createTouchUnits()
     alarmKeys_ = std::make_unique<AlarmKeys>(*context_, *tables_, *navigator_, *renderer_, *alarming_);
     editorKeys_ = std::make_unique<EditorKeys>(*context_, *tables_, *timePrograms_, *navigator_, *renderer_);
     screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
-                                                     *sound_, *alarmKeys_, *editorKeys_);
+                                                     *sound_, *alarmKeys_, *editorKeys_, *samplings_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
                                              *datapoints_, *sound_, idle, alarming_->barState());
     TickWakeUps &wakeUps = *this;
@@ -272,6 +277,7 @@ void ProjectClass::setTaskHandlers()
     taskHandlers[size_t(TaskType::tick)] = [this] { tick_->run(); };
     taskHandlers[size_t(TaskType::delayedActions)] = [this] { delayedTask_->run(); };
     taskHandlers[size_t(TaskType::schedules)] = [this] { timePrograms_->runSchedules(); };
+    taskHandlers[size_t(TaskType::sampling)] = [this] { samplings_->runSamplings(); };
 }
 
 void ProjectClass::createPanelTasks()
@@ -289,6 +295,8 @@ void ProjectClass::createPanelTasks()
             setTaskTiming(scheduleTaskHandle, 1000, 0);
         }
         delayedTaskHandle = createTask(TaskType::delayedActions, 160, true);
+        if (samplings_->samplingCount() != 0)
+            setTaskTiming(createTask(TaskType::sampling, 128, false), 5000, 750);
     }
 }
 
@@ -333,6 +341,7 @@ void ProjectClass::shutdown()
     editorKeys_.reset();
     alarmKeys_.reset();
     renderer_.reset();
+    samplings_.reset();
     timePrograms_.reset();
     eventPerformer_.reset();
     alarmViews_.reset();

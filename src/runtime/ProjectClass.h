@@ -11,6 +11,7 @@
 #include "data/Datapoints.h"
 #include "data/HostClock.h"
 #include "data/IdleState.h"
+#include "data/Samplings.h"
 #include "data/ScriptEngine.h"
 #include "graphics/AlarmViews.h"
 #include "data/TimePrograms.h"
@@ -44,6 +45,9 @@ namespace vela {
 // The package the player carries in its resources.
 extern const char defaultPackagePath[];   // ":/vela/resources/VELAPlay.dat"
 extern const char clickSoundPath[];       // ":/vela/resources/click.ogg"
+// The samplings' definitions that the panel rewrites when its periods change
+// (in the working directory, when it is there).
+extern const char workingSamplingFile[];  // "sampling.dat"
 
 // The largest frame a package may ask for [pixels]: its buffers (frame and
 // save buffer 4 bytes, the two touch maps 2 bytes per pixel) stay below
@@ -119,6 +123,7 @@ public:
     AlarmKeys &alarmKeys() { return *alarmKeys_; }
     EditorKeys &editorKeys() { return *editorKeys_; }
     TimePrograms &timePrograms() { return *timePrograms_; }
+    Samplings &samplings() { return *samplings_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
@@ -175,6 +180,7 @@ private:
     std::unique_ptr<ScriptEngine> scripts_;
     std::unique_ptr<EventPerformer> eventPerformer_;
     std::unique_ptr<TimePrograms> timePrograms_;
+    std::unique_ptr<Samplings> samplings_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<ScreenNavigator> navigator_;
     std::unique_ptr<Renderer> renderer_;

@@ -241,6 +241,9 @@ void ScreenActions::pressKey(uint16_t key, SendBatch &batch)
     case KeyCode::background:
         applyBackground();
         break;
+    case KeyCode::storeSamplings:
+        samplings.applySamplingPeriods();
+        break;
     case KeyCode::logOut:
         navigator.logout();
         break;

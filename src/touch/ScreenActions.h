@@ -14,6 +14,7 @@
 
 #include "audio/SoundClass.h"
 #include "data/Datapoints.h"
+#include "data/Samplings.h"
 #include "graphics/PanelContext.h"
 #include "package/ProjectTables.h"
 #include "touch/AlarmKeys.h"
@@ -33,6 +34,7 @@ namespace KeyCode {
 constexpr uint16_t back = 2;         // close the input screen
 constexpr uint16_t ok = 3;           // commit, then close
 constexpr uint16_t background = 6;   // apply the selected background
+constexpr uint16_t storeSamplings = 7;   // apply the sampling periods asked for
 constexpr uint16_t logOut = 9;
 } // namespace KeyCode
 
@@ -43,11 +45,14 @@ public:
     // access level; `datapoints` marks the linked values written; `events`
     // performs an event trigger's immediate event; `mixer` clicks and beeps;
     // `alarmKeys` takes the alarm list's keys, `editorKeys` the calendar and
-    // schedule editors' keys and their OK.
+    // schedule editors' keys and their OK; `samplings` applies changed
+    // sampling periods.
     ScreenActions(PanelContext &context, ProjectTables &project, ScreenNavigator &navigator, Datapoints &datapoints,
-                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys, EditorKeys &editorKeys)
+                  EventPerformer &events, SoundClass &mixer, AlarmKeys &alarmKeys, EditorKeys &editorKeys,
+                  Samplings &samplings)
         : context(context), project(project), navigator(navigator), datapoints(datapoints), events(events),
-          mixer(mixer), alarmKeys(alarmKeys), editorKeys(editorKeys), valueEntry(context.systemBlock, project, mixer)
+          mixer(mixer), alarmKeys(alarmKeys), editorKeys(editorKeys), samplings(samplings),
+          valueEntry(context.systemBlock, project, mixer)
     {
     }
 
@@ -86,6 +91,7 @@ private:
     SoundClass &mixer;
     AlarmKeys &alarmKeys;
     EditorKeys &editorKeys;
+    Samplings &samplings;
     ValueEntry valueEntry;
 };
 

@@ -7,6 +7,7 @@
 #include "package/CalendarRecords.h"
 #include "package/DatapointRecords.h"
 #include "package/PanelSettings.h"
+#include "package/SamplingRecords.h"
 #include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
@@ -37,6 +38,7 @@ QByteArray testArchive()
          {"alarming.dat", BlockCodec::packBlock(QByteArray(2 * int(alarmRecordSize), '\0'))},
          {"calendar.dat", QByteArray(2 * int(calendarRecordSize), '\0')},
          {"schedule.dat", QByteArray(2 * int(scheduleRecordSize), '\0')},
+         {"sampling.dat", QByteArray(2 * int(samplingRecordSize), '\0')},
          {"other.bin", "kept as it is"}},
         &error);
     EXPECT_FALSE(archive.isNull()) << error.toStdString();
@@ -67,6 +69,7 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
                               {"alarming.dat", true, alarmRecordSize},
                               {"calendar.dat", false, calendarRecordSize},
                               {"schedule.dat", false, scheduleRecordSize},
+                              {"sampling.dat", false, samplingRecordSize},
                               {"strings.dat", true, 13}};
     const QByteArray original = testArchive();
     ProjectArchive before;

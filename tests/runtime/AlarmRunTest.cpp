@@ -384,7 +384,7 @@ TEST_F(AlarmRunTest, KeyObjectsOfTheScreenReachTheList)
     SendBatch batch{touchBatchCaps};
     ScreenActions actions(context(), tables(), navigator(), panel->project->datapoints(),
                           panel->project->eventPerformer(), panel->project->sound(), panel->project->alarmKeys(),
-                          panel->project->editorKeys());
+                          panel->project->editorKeys(), panel->project->samplings());
     actions.actionObject(0, batch);
     EXPECT_EQ(word(0), 1u);
 }

@@ -2,6 +2,7 @@
 #include "package/BlockCodec.h"
 #include "package/CalendarRecords.h"
 #include "package/EventRecords.h"
+#include "package/SamplingRecords.h"
 #include "package/ScheduleRecords.h"
 #include "touch/TouchInput.h"
 
@@ -317,4 +318,41 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
     panel.advance(20);
     EXPECT_EQ(project.context().systemBlock.u32(600), 100u);
     EXPECT_FALSE(project.timePrograms().catchUpPending());
+}
+
+// Start-up loads the samplings after the schedules and creates the sampling
+// task last (priority 128, not accumulating, first run after 5000 ms, then
+// every 750 ms); the first row, a value of the system block, is stored when
+// the panel clock reaches 8 s after the load.
+TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
+{
+    QByteArray record(int(samplingRecordSize), '\0');
+    const SamplingRecord sampling(reinterpret_cast<uint8_t *>(record.data()));
+    sampling.setChannelCount(1);
+    sampling.setRowCount(60);
+    sampling.setSamplePeriod(10);
+    sampling.setValueCount(60);
+    sampling.channel(0).setValueAddress(700);
+    sampling.channel(0).setValueType(uint8_t(ValueType::unsigned32));
+    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", record}}));
+    ASSERT_TRUE(panel.start());
+    ProjectClass &project = *panel.project;
+    ASSERT_EQ(project.samplings().samplingCount(), 1u);
+    EXPECT_EQ(project.context().systemBlock.u32(SystemAddress::samplingPeriod), 10u);
+    EXPECT_EQ(panel.host.updateRequests, 12) << "the samplings' progress line as before";
+
+    ASSERT_EQ(project.taskCount(), 6);
+    const TaskSlot task = project.taskSlot(5);
+    EXPECT_EQ(task.taskType, TaskType::sampling);
+    EXPECT_EQ(task.priority, 128);
+    EXPECT_EQ(task.accumulate, 0);
+    EXPECT_EQ(task.countdown, 5000);
+    EXPECT_EQ(task.period, 750);
+
+    project.context().systemBlock.setU32(700, 77);
+    panel.advance(7900);
+    const SamplingState &state = project.samplings().states().at(0);
+    EXPECT_EQ(state.samples.at(0), noSample);
+    panel.advance(1000);
+    EXPECT_EQ(state.samples.at(0), 77u);
 }

@@ -97,6 +97,12 @@ void runWholeStartup(const uint8_t *archive, size_t size)
     if (!run.start())
         return;
     run.advance(300);
+    // The samplings' rows [s]: the first, the next, one after a long gap and
+    // one after the clock went back.
+    for (int64_t step : {8, 1, 100000, -200000}) {
+        run.clock.advance(step * 1000);
+        run.project->samplings().runSamplings();
+    }
     Renderer &renderer = run.project->renderer();
     const uint32_t layers = std::min<uint32_t>(run.project->tables().screens().layerCount(), 8);
     for (uint32_t layer = 0; layer < layers; ++layer) {

@@ -52,8 +52,9 @@ public:
 };
 
 // What the start-up fuzz targets run on an unpacked archive: the package as
-// the player would find it, start, 300 ms of panel time, then full draws of
-// up to 8 layers each followed by a pass of the redraw queue.
+// the player would find it, start, 300 ms of panel time, a few sampling runs
+// over clock steps, then full draws of up to 8 layers each followed by a
+// pass of the redraw queue.
 void runWholeStartup(const uint8_t *archive, size_t size);
 // Presses, holds and releases the touch on a grid of panel points, running
 // the touch task directly (no panel time passes).

@@ -1,8 +1,8 @@
 // The screen actions on a running panel with screens installed in memory:
 // going to a screen, computing, the openers and the edit context they write,
-// the keys (back, OK, log out, the entry keys reaching the work area),
-// closing an input screen and a pop-up, and the commits of times, dates,
-// PINs and plain values with their error beeps.
+// the keys (back, OK, log out, background, samplings, the entry keys
+// reaching the work area), closing an input screen and a pop-up, and the
+// commits of times, dates, PINs and plain values with their error beeps.
 #include "PanelRun.h"
 
 #include "data/ValueOperation.h"
@@ -10,6 +10,8 @@
 #include "package/EventRecords.h"
 #include "touch/ScreenActions.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -64,7 +66,7 @@ protected:
         ProjectClass &project = *panel->project;
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
                                                   project.eventPerformer(), project.sound(), project.alarmKeys(),
-                                                  project.editorKeys());
+                                                  project.editorKeys(), project.samplings());
         sounds.events.clear();
     }
 
@@ -484,6 +486,36 @@ TEST_F(ScreenActionsTest, BackgroundKeyAppliesTheSelectedBackground)
         EXPECT_EQ(context->backgroundPicture.width, row.loaded ? 16u : 0u) << row.selected << " of " << row.count;
         EXPECT_EQ(block().u32(SystemAddress::currentScreen), uint32_t(home)) << "the screen is drawn again";
     }
+}
+
+// The key that stores the sampling data applies the period asked for in the
+// period word and rewrites the working file with it.
+TEST_F(ScreenActionsTest, TheStoreKeyAppliesTheSamplingPeriods)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sampling.dat"));
+    QByteArray record(int(samplingRecordSize), '\0');
+    const SamplingRecord definition(reinterpret_cast<uint8_t *>(record.data()));
+    definition.setRowCount(10);
+    definition.setSamplePeriod(60);
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(record), record.size());
+    out.close();
+    Samplings samplings(block(), panel->clock, file, nullptr);
+    samplings.loadSamplings(record);
+    ProjectClass &project = *panel->project;
+    actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
+                                              project.eventPerformer(), project.sound(), project.alarmKeys(),
+                                              samplings);
+    block().setU32(SystemAddress::samplingPeriod, 120);
+    press(KeyCode::storeSamplings);
+    actions.reset();
+    EXPECT_EQ(samplings.states().at(0).samplePeriod, 120u);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    QByteArray written = out.readAll();
+    ASSERT_EQ(written.size(), record.size());
+    EXPECT_EQ(SamplingRecord(reinterpret_cast<uint8_t *>(written.data())).samplePeriod(), 120u);
 }
 
 TEST_F(ScreenActionsTest, BackReturnsOrFallsBackToTheStartScreen)

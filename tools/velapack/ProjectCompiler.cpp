@@ -1,6 +1,7 @@
 #include "ProjectCompiler.h"
 #include "AlarmSection.h"
 #include "CompilerSection.h"
+#include "SamplingSection.h"
 #include "TimeProgramSections.h"
 #include "audio/SoundClass.h"
 
@@ -970,7 +971,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     const QJsonObject top = document.object();
     QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                             QStringLiteral("backgrounds"), QStringLiteral("layers"), QStringLiteral("datapoints"),
-                            QStringLiteral("sounds"), QStringLiteral("scripts"), QStringLiteral("alarms")};
+                            QStringLiteral("sounds"), QStringLiteral("scripts"), QStringLiteral("alarms"),
+                            QStringLiteral("samplings")};
     for (const char *section : timeProgramSections)
         sections.append(QLatin1String(section));
     for (auto it = top.begin(); it != top.end(); ++it) {
@@ -985,7 +987,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
 
     const QJsonObject settingsJson = top.value(QLatin1String("settings")).toObject();
     for (const char *name : {"settings.dat", "preload.dat", "strings.dat", "objects.dat", "layers.dat", "script.dat",
-                             "scriptcmd.dat", "alarming.dat", "calendar.dat", "events.dat", "schedule.dat"})
+                             "scriptcmd.dat", "alarming.dat", "calendar.dat", "events.dat", "schedule.dat",
+                             "sampling.dat"})
         usedNames.insert(QLatin1String(name));
     for (const DatapointMember &table : datapointMembers)
         usedNames.insert(QLatin1String(table.memberName));
@@ -1013,7 +1016,9 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         || !compileAlarms(top.value(QLatin1String("alarms")), *this, &alarmRecords))
         return false;
     QList<ArchiveMember> timePrograms;
-    if (!compileTimePrograms(*this, top, &timePrograms))
+    QByteArray samplingRecords;
+    if (!compileTimePrograms(*this, top, &timePrograms)
+        || !compileSamplings(top.value(QLatin1String("samplings")), *this, &samplingRecords))
         return false;
 
     project->header = *archiveHeaderFor(settings.bytes);
@@ -1030,6 +1035,8 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     if (top.contains(QLatin1String("alarms")))
         project->members << ArchiveMember{QStringLiteral("alarming.dat"), BlockCodec::packBlock(alarmRecords)};
     project->members << timePrograms;
+    if (top.contains(QLatin1String("samplings")))
+        project->members << ArchiveMember{QStringLiteral("sampling.dat"), samplingRecords};
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "ReferenceCheck.h"
 #include "AlarmCheck.h"
+#include "SamplingCheck.h"
 #include "ScriptCheck.h"
 #include "TimeProgramCheck.h"
 
@@ -203,6 +204,8 @@ QStringList skippedReferences(const ProjectArchive &archive)
     checkAlarms(packedMember(archive, "alarming.dat", &problems), tables.layerCount(), &problems);
     checkTimePrograms(archive.readMember(QStringLiteral("calendar.dat")), packedMember(archive, "events.dat", &problems),
                       archive.readMember(QStringLiteral("schedule.dat")), tables.layerCount(), &problems);
+    checkSamplings(archive.readMember(QStringLiteral("sampling.dat")), ConstScreenTables(&objects, &layers, &strings),
+                   &problems);
     return problems;
 }
 

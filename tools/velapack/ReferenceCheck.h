@@ -20,7 +20,8 @@ class ProjectArchive;
 // their record. Last the sounds: preloaded sounds missing from the package,
 // and preloaded sounds and members with the sound extension (.qvs) that do
 // not decode. Then the scripts (ScriptCheck.h), the alarm groups
-// (AlarmCheck.h) and the time programs (TimeProgramCheck.h).
+// (AlarmCheck.h), the time programs (TimeProgramCheck.h) and the samplings
+// with the trend objects' references to them (SamplingCheck.h).
 QStringList skippedReferences(const ProjectArchive &archive);
 
 } // namespace vela

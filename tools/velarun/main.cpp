@@ -18,8 +18,8 @@ const char usage[] =
     "       velarun --help | --version\n"
     "  FILE \"-\" reads the script from standard input, as does no --script when\n"
     "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
-    "  marks, layers, scripts, delayed, alarms, schedules. See docs/velarun.md for the\n"
-    "  commands.\n";
+    "  marks, layers, scripts, delayed, alarms, schedules, samples. See docs/velarun.md\n"
+    "  for the commands.\n";
 
 int usageError(const char *message)
 {
