@@ -45,10 +45,10 @@ uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
     return elapsed >= 60 ? elapsed + 60 : elapsed;
 }
 
-void Renderer::runRedrawQueue(ScriptEngine &scripts)
+bool Renderer::runRedrawQueue(ScriptEngine &scripts)
 {
     if (context.redrawQueue.entry(0).requestType == RequestType::end)
-        return;
+        return false;
     bool drawn = false;
     const uint32_t second = context.systemBlock.u32(SystemAddress::clockSecond);
     for (size_t k = 0; k < RedrawQueue::entryCount; ++k) {
@@ -60,8 +60,10 @@ void Renderer::runRedrawQueue(ScriptEngine &scripts)
         case RequestType::draw:
             drawLayer(entry.layerIndex, entry.drawMode);
             drawn = true;
-            if (entry.drawMode > 0x3FFFFFFF)
-                return context.requestViewUpdate();   // the full draw rebuilt the queue
+            if (entry.drawMode > 0x3FFFFFFF) {
+                context.requestViewUpdate();   // the full draw rebuilt the queue
+                return false;
+            }
             break;
         case RequestType::drawRange:
             drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
@@ -79,22 +81,28 @@ void Renderer::runRedrawQueue(ScriptEngine &scripts)
             context.redrawQueue.setLastSecond(k, uint8_t(second));
             break;
         case RequestType::script:
-            if (runQueuedScript(scripts, entry.layerIndex))
-                return context.requestViewUpdate();   // the layer change rebuilt the queue
+            if (runQueuedScript(scripts, entry.layerIndex)) {
+                context.requestViewUpdate();   // the layer change rebuilt the queue
+                return false;
+            }
             break;
         case RequestType::alarmBar:
             if (runAlarmBar(drawn))
-                return;   // the full draw rebuilt the queue and asked for the repaint
+                return false;   // the full draw rebuilt the queue and asked for the repaint
             break;
         case RequestType::alarmCheck:
             alarming.evaluateAlarms();
             break;
+        case RequestType::startScreenSaver:
+            drawLayer(entry.layerIndex, entry.drawMode);   // the standby layer, without a queue
+            return true;
         default:
-            break;   // screen savers are not run by this queue yet
+            break;
         }
     }
     if (drawn)
         context.requestViewUpdate();
+    return false;
 }
 
 bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)

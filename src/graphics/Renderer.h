@@ -52,8 +52,10 @@ public:
     // touch that led here.
     void drawEnteredLayer(uint32_t layerIndex, uint32_t mode);
     // The redraw task's body: one pass over the redraw queue; its script
-    // entries run in `scripts`.
-    void runRedrawQueue(ScriptEngine &scripts);
+    // entries run in `scripts`. True when the pass started a screen saver
+    // (the standby layer drawn, no view update): the saver task runs from
+    // now on and the redraw task slows down.
+    bool runRedrawQueue(ScriptEngine &scripts);
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.

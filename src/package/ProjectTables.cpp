@@ -27,11 +27,14 @@ void ProjectTables::countMembers(const QStringList &memberNames)
 {
     pictureFileCount_ = 0;
     fontFileCount_ = 0;
+    saverFileCount_ = 0;
     for (const QString &name : memberNames) {
         if (name.contains(QLatin1String(".qvp")))
             ++pictureFileCount_;
         else if (name.contains(QLatin1String(".qvf")))
             ++fontFileCount_;
+        else if (name.contains(QLatin1String(".tsc")))
+            ++saverFileCount_;
     }
 }
 

@@ -41,7 +41,8 @@ public:
     // The start-up steps, in the order of the start sequence. Each takes the
     // member as read (a null array when it is missing) and replaces what an
     // earlier call loaded.
-    // Counts the member names: containing ".qvp" a picture, else ".qvf" a font.
+    // Counts the member names: containing ".qvp" a picture, else ".qvf" a
+    // font, else ".tsc" a screen-saver slide.
     void countMembers(const QStringList &memberNames);
     void loadStrings(const QByteArray &member);
     void loadObjects(const QByteArray &member);
@@ -61,6 +62,7 @@ public:
     uint32_t eventCount() const { return eventCount_; }
     uint32_t pictureFileCount() const { return pictureFileCount_; }
     uint32_t fontFileCount() const { return fontFileCount_; }
+    uint32_t saverFileCount() const { return saverFileCount_; }
     // Event record `index`, only when it lies inside the table.
     std::optional<ConstEventRecord> event(uint32_t index) const;
     // Alarm group record `index`, only when it lies inside the table.
@@ -90,6 +92,7 @@ private:
     uint32_t eventCount_ = 0;
     uint32_t pictureFileCount_ = 0;
     uint32_t fontFileCount_ = 0;
+    uint32_t saverFileCount_ = 0;
 };
 
 } // namespace vela

@@ -91,6 +91,7 @@ void ProjectClass::start()
 
     preload();
     tables_->countMembers(archive.memberNames);
+    savers_ = std::make_unique<ScreenSavers>(panel, idle, tables_->saverFileCount());
     loadScreenDefinitions();
     loadBackground(archive, panel.settings.backgroundNumber(), panel.settings.backgroundCount(),
                    &panel.backgroundPicture);
@@ -207,6 +208,16 @@ void ProjectClass::delayedActionsWaiting()
     setTaskTiming(delayedTaskHandle, 10, 0);
 }
 
+// Once the saver has ended (and freed its buffers), its task stops and the
+// redraw task runs every 150 ms again.
+void ProjectClass::runScreenSaverTask()
+{
+    if (savers_->runScreenSaver())
+        return;
+    stopTask(periodicTaskHandle);
+    setTaskTiming(redrawTaskHandle, 150, 150);
+}
+
 void ProjectClass::preload()
 {
     PreloadedGraphics &graphics = *graphics_;
@@ -269,11 +280,19 @@ void ProjectClass::loadTimePrograms()
 }
 
 // The touch task re-arms itself with the one-shot delay each run returns.
+// A redraw pass that starts a screen saver has the saver task run every
+// 50 ms, 10 ms from now, and slows itself to 250 ms meanwhile.
 void ProjectClass::setTaskHandlers()
 {
     taskHandlers = {};
     taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
-    taskHandlers[size_t(TaskType::redraw)] = [this] { renderer_->runRedrawQueue(*scripts_); };
+    taskHandlers[size_t(TaskType::redraw)] = [this] {
+        if (renderer_->runRedrawQueue(*scripts_)) {
+            setTaskTiming(periodicTaskHandle, 10, 50);
+            setTaskTiming(redrawTaskHandle, 250, 250);
+        }
+    };
+    taskHandlers[size_t(TaskType::periodic)] = [this] { runScreenSaverTask(); };
     taskHandlers[size_t(TaskType::tick)] = [this] { tick_->run(); };
     taskHandlers[size_t(TaskType::delayedActions)] = [this] { delayedTask_->run(); };
     taskHandlers[size_t(TaskType::schedules)] = [this] { timePrograms_->runSchedules(); };
@@ -332,6 +351,7 @@ void ProjectClass::shutdown()
     scheduler.reset();
     taskHandlers = {};
     // Each unit goes before those it was handed.
+    savers_.reset();
     scripts_.reset();
     scriptEffects_.reset();
     delayedTask_.reset();

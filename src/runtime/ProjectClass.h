@@ -19,6 +19,7 @@
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/PreloadedGraphics.h"
 #include "graphics/Renderer.h"
+#include "graphics/ScreenSavers.h"
 #include "package/ProjectArchive.h"
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
@@ -125,6 +126,7 @@ public:
     TimePrograms &timePrograms() { return *timePrograms_; }
     Samplings &samplings() { return *samplings_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
+    ScreenSavers &screenSavers() { return *savers_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -135,6 +137,7 @@ private:
     void createTouchUnits();
     void minuteTurned(bool clockJumped) override;
     void delayedActionsWaiting() override;
+    void runScreenSaverTask();
     void preload();
     void loadScreenDefinitions();
     void loadScripts();
@@ -188,6 +191,7 @@ private:
     std::unique_ptr<TouchTask> touchTask_;
     std::unique_ptr<SystemTick> tick_;
     std::unique_ptr<DelayedActionTask> delayedTask_;
+    std::unique_ptr<ScreenSavers> savers_;
     IdleState idle;                   // counted by the tick, restarted by touches and events
     QImage frame;                     // frameImage, over the canvas frame buffer
 };

@@ -55,18 +55,20 @@ TEST(ProjectTables, StringCountIsTheZeroBytesOfTheBlock)
     EXPECT_EQ(tables.stringCount(), 0u) << "a missing member replaces the block";
 }
 
-// The first test that matches counts a name: ".qvp" before ".qvf"; the tests
-// look for the text anywhere in the name, with its case.
+// The first test that matches counts a name: ".qvp" before ".qvf" before
+// ".tsc"; the tests look for the text anywhere in the name, with its case.
 TEST(ProjectTables, MemberCountsByExtension)
 {
     ProjectTables tables;
     tables.countMembers({"pic0001.qvp", "pic0002.qvp", "font.qvf", "both.qvf.qvp", "shout.QVP", "scr01.tsc",
-                         "font.qvf.bak", "settings.dat"});
-    EXPECT_EQ(tables.pictureFileCount(), 3u);
+                         "font.qvf.bak", "settings.dat", "scr02.tsc", "pic.qvp.tsc", "SCR03.TSC"});
+    EXPECT_EQ(tables.pictureFileCount(), 4u);
     EXPECT_EQ(tables.fontFileCount(), 2u);
+    EXPECT_EQ(tables.saverFileCount(), 2u);
     tables.countMembers({"font.qvf"});
     EXPECT_EQ(tables.pictureFileCount(), 0u) << "a new count starts from 0";
     EXPECT_EQ(tables.fontFileCount(), 1u);
+    EXPECT_EQ(tables.saverFileCount(), 0u);
 }
 
 // The tables keep arrays of their own: a record read through the const view

@@ -122,8 +122,9 @@ TEST_F(PanelFixture, StartWithoutPreloadFillsTheSystemBlock)
 }
 
 // runTask runs the handler of a type: the touch task re-arms itself with
-// its next delay, the redraw task walks the queue; the types whose units do
-// not exist yet, and numbers outside the types, run nothing.
+// its next delay, the redraw task walks the queue, the saver task without a
+// saver only stops itself; the types whose units do not exist yet, and
+// numbers outside the types, run nothing.
 TEST_F(PanelFixture, TaskTypesRunTheirHandlers)
 {
     auto panel = make({{"settings.dat", settingsMember()}});
@@ -138,6 +139,8 @@ TEST_F(PanelFixture, TaskTypesRunTheirHandlers)
     EXPECT_EQ(project.context().redrawQueue.bytes, queue);
     EXPECT_EQ(project.navigator().currentLayer(), 0u);
     EXPECT_EQ(project.taskSlot(0).countdown, 500);
+    EXPECT_EQ(project.taskSlot(3).state, TaskState::idle) << "the saver task stays stopped";
+    EXPECT_EQ(project.taskSlot(2).period, 150) << "the redraw task keeps its pace";
 
     project.runTask(TaskType::touch);
     EXPECT_EQ(project.taskSlot(0).countdown, 25) << "idle: the next run in 25 ms";

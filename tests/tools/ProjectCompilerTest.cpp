@@ -566,6 +566,10 @@ TEST_F(ProjectCompilerTest, BadFontsPicturesAndBackgrounds)
         {R"("backgrounds": [{"file": "small.png"}])", "backgrounds[0].file: small.png is 48 x 80 pixels; a background has the panel's size, 480 x 800"},
         {R"("backgrounds": [{"file": "back.png", "name": "x"}])", "backgrounds[0].name: unknown field"},
         {R"("pictures": [{"name": "back01.tbg", "file": "logo.png"}], "backgrounds": [{"file": "back.png"}])", R"(backgrounds[0]: the member name "back01.tbg" is already used)"},
+        {R"("slides": [{"file": "back.png"}, {"file": "small.png"}])", "slides[1].file: small.png is 48 x 80 pixels; a slide has the panel's size, 480 x 800"},
+        {R"("slides": [{"file": "junk.bin"}])", "slides[0].file: junk.bin is not a picture"},
+        {R"("slides": ["back.png"])", "slides[0]: a slide is a JSON object"},
+        {R"("pictures": [{"name": "scr00.tsc", "file": "logo.png"}], "slides": [{"file": "back.png"}])", R"(slides[0]: the member name "scr00.tsc" is already used)"},
     };
     for (const Case &c : cases) {
         const std::string message = errorOf(project(QByteArray(", ") + c.sections));
@@ -584,6 +588,24 @@ TEST_F(ProjectCompilerTest, BackgroundsAreNumberedInOrder)
                                           "objects.dat", "layers.dat"}));
     EXPECT_EQ(u32(member("settings.dat"), 84), 2u);
     EXPECT_EQ(member("preload.dat"), QByteArray(12, '\0'));
+}
+
+// Slides take two-digit names from 00, after the backgrounds; the screen
+// saver names no more than 100.
+TEST_F(ProjectCompilerTest, SlidesAreNumberedInOrder)
+{
+    ASSERT_TRUE(compile(project(R"(, "slides": [{"file": "back.png"}, {"file": "back.png"}],
+                                   "backgrounds": [{"file": "back.png"}])")))
+        << error.toStdString();
+    EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "back01.tbg", "scr00.tsc", "scr01.tsc",
+                                          "strings.dat", "objects.dat", "layers.dat"}));
+    EXPECT_EQ(member("scr01.tsc"), member("back01.tbg"));
+
+    QByteArray many = ", \"slides\": [";
+    for (int k = 0; k < 101; ++k)
+        many += QByteArray(k ? "," : "") + R"({"file": "back.png"})";
+    const std::string message = errorOf(project(many + "]"));
+    EXPECT_NE(message.find("slides: has 101 slides; the player shows at most 100"), std::string::npos) << message;
 }
 
 TEST_F(ProjectCompilerTest, PackageFileHoldsTheArchive)

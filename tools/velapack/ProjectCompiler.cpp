@@ -26,12 +26,15 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace vela {
 namespace {
 
 const char settingsMagicText[4] = {'!', 'S', 'V', 'Q'};
+// The screen saver names its slides by two digits: scr00.tsc .. scr99.tsc.
+constexpr int maxSlides = 100;
 
 // The fields that the compiler computes, defaults or reads back, taken from
 // the record tables by name (a wrong name does not compile).
@@ -163,6 +166,9 @@ private:
     bool compilePictures(const QJsonValue &pictures);
     bool compileSounds(const QJsonValue &sounds);
     bool compileBackgrounds(const QJsonValue &backgrounds, Record *settings, bool countNamed);
+    bool compileSlides(const QJsonValue &slides, QSize panel);
+    bool compilePanelPictures(const QString &section, const QJsonArray &array, QSize panel, const char *what,
+                              const std::function<QString(int)> &nameOf, QList<ArchiveMember> *members);
     bool compileLayers(const QJsonValue &layers);
     bool compileObject(const QJsonValue &value, const QString &path);
     bool compileDatapoints(const QJsonValue &datapoints);
@@ -183,7 +189,7 @@ private:
     QStringList pictureNames;
     QStringList soundNames;
     QSet<QString> usedNames;
-    QList<ArchiveMember> fontMembers, pictureMembers, soundMembers, backgroundMembers;
+    QList<ArchiveMember> fontMembers, pictureMembers, soundMembers, backgroundMembers, slideMembers;
     QByteArray strings;
     QHash<QByteArray, uint32_t> stringOffsets;
     QByteArray objects;
@@ -577,12 +583,38 @@ bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *setting
                     QStringLiteral("is set by the backgrounds section; leave it out"));
     const QJsonArray array = backgrounds.toArray();
     const QSize panel(int(settings->get(F::panelWidth)), int(settings->get(F::panelHeight)));
+    if (!compilePanelPictures(QStringLiteral("backgrounds"), array, panel, "a background",
+                              [](int i) { return backgroundName(uint32_t(i + 1)); }, &backgroundMembers))
+        return false;
+    settings->set(F::backgroundCount, uint32_t(array.size()));
+    return true;
+}
+
+// The screen saver's slides are members scr00.tsc, scr01.tsc, ... in order;
+// the player names them by two digits and shows only those of the panel's
+// size.
+bool Compiler::compileSlides(const QJsonValue &slides, QSize panel)
+{
+    const QJsonArray array = slides.toArray();
+    if (array.size() > maxSlides)
+        return fail(QStringLiteral("slides"),
+                    QStringLiteral("has %1 slides; the player shows at most %2").arg(array.size()).arg(maxSlides));
+    return compilePanelPictures(QStringLiteral("slides"), array, panel, "a slide",
+                                [](int i) { return QStringLiteral("scr%1.tsc").arg(i, 2, 10, QLatin1Char('0')); },
+                                &slideMembers);
+}
+
+// Entries {"file"}, each a picture of exactly the panel's size, stored as
+// read under the name nameOf(index).
+bool Compiler::compilePanelPictures(const QString &section, const QJsonArray &array, QSize panel, const char *what,
+                                    const std::function<QString(int)> &nameOf, QList<ArchiveMember> *members)
+{
     for (int i = 0; i < array.size(); ++i) {
-        const QString path = indexPath(QStringLiteral("backgrounds"), i);
+        const QString path = indexPath(section, i);
         const QJsonObject entry = array[i].toObject();
         if (!array[i].isObject())
-            return fail(path, QStringLiteral("a background is a JSON object"));
-        ArchiveMember member{backgroundName(uint32_t(i + 1)), {}};
+            return fail(path, QStringLiteral("%1 is a JSON object").arg(QLatin1String(what)));
+        ArchiveMember member{nameOf(i), {}};
         QString shownName;
         if (!allowedKeys(entry, path, {QStringLiteral("file")})
             || !readFile(entry.value(QLatin1String("file")), memberPath(path, QStringLiteral("file")), &member.data,
@@ -593,14 +625,14 @@ bool Compiler::compileBackgrounds(const QJsonValue &backgrounds, Record *setting
             return fail(memberPath(path, QStringLiteral("file")), QStringLiteral("%1 is not a picture").arg(shownName));
         if (image.size() != panel)
             return fail(memberPath(path, QStringLiteral("file")),
-                        QStringLiteral("%1 is %2 x %3 pixels; a background has the panel's size, %4 x %5")
-                            .arg(shownName).arg(image.width()).arg(image.height()).arg(panel.width()).arg(panel.height()));
+                        QStringLiteral("%1 is %2 x %3 pixels; %4 has the panel's size, %5 x %6")
+                            .arg(shownName).arg(image.width()).arg(image.height()).arg(QLatin1String(what))
+                            .arg(panel.width()).arg(panel.height()));
         if (usedNames.contains(member.name))
             return fail(path, QStringLiteral("the member name \"%1\" is already used").arg(member.name));
         usedNames.insert(member.name);
-        backgroundMembers.append(member);
+        members->append(member);
     }
-    settings->set(F::backgroundCount, uint32_t(array.size()));
     return true;
 }
 
@@ -972,7 +1004,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                             QStringLiteral("backgrounds"), QStringLiteral("layers"), QStringLiteral("datapoints"),
                             QStringLiteral("sounds"), QStringLiteral("scripts"), QStringLiteral("alarms"),
-                            QStringLiteral("samplings")};
+                            QStringLiteral("samplings"), QStringLiteral("slides")};
     for (const char *section : timeProgramSections)
         sections.append(QLatin1String(section));
     for (auto it = top.begin(); it != top.end(); ++it) {
@@ -1009,6 +1041,9 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
         && !compileBackgrounds(top.value(QLatin1String("backgrounds")), &settings,
                                settings.isNamed(F::backgroundCount)))
         return false;
+    if (!compileSlides(top.value(QLatin1String("slides")),
+                       QSize(int(settings.get(F::panelWidth)), int(settings.get(F::panelHeight)))))
+        return false;
     if (!setRawBytes(settingsJson, QStringLiteral("settings"), &settings)
         || !compileLayers(top.value(QLatin1String("layers")))
         || !compileDatapoints(top.value(QLatin1String("datapoints")))
@@ -1024,7 +1059,7 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     project->header = *archiveHeaderFor(settings.bytes);
     project->members = {{QStringLiteral("settings.dat"), settings.bytes},
                         {QStringLiteral("preload.dat"), preloadList()}};
-    project->members << fontMembers << pictureMembers << soundMembers << backgroundMembers;
+    project->members << fontMembers << pictureMembers << soundMembers << backgroundMembers << slideMembers;
     project->members << ArchiveMember{QStringLiteral("strings.dat"), BlockCodec::packBlock(strings)}
                      << ArchiveMember{QStringLiteral("objects.dat"), BlockCodec::packBlock(objects)}
                      << ArchiveMember{QStringLiteral("layers.dat"), layerRecords};
