@@ -15,6 +15,7 @@
 #include "graphics/PanelContext.h"
 #include "graphics/PreloadedGraphics.h"
 #include "graphics/TouchAreas.h"
+#include "graphics/TrendViews.h"
 #include "package/ProjectTables.h"
 
 #include <cstdint>
@@ -30,12 +31,13 @@ public:
     // `programs` gives the calendar and schedule dialogs their working copies.
     // The queue's alarm entries evaluate `alarming` and draw the bar with
     // `alarmViews`; a bar that vanishes restarts the `idle` counting, and a
-    // script's screen change ends a running screen saver.
+    // script's screen change ends a running screen saver. `trends` draws
+    // the trend objects.
     Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics,
              const TimePrograms &programs, TouchAreas &touch, Navigation &navigation, Alarming &alarming,
-             AlarmViews &alarmViews, IdleState &idle)
+             AlarmViews &alarmViews, IdleState &idle, TrendViews &trends)
         : context(context), project(project), graphics(graphics), programs(programs), touch(touch),
-          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle)
+          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle), trends(trends)
     {
     }
 
@@ -109,6 +111,7 @@ private:
     Alarming &alarming;
     AlarmViews &alarmViews;
     IdleState &idle;
+    TrendViews &trends;
     // The minute each analog clock (by object index) last showed: a clock
     // is redrawn by the queue only when the minute differs from its own.
     std::unordered_map<uint32_t, uint32_t> clockMinutes;

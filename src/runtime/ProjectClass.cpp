@@ -155,8 +155,9 @@ bool ProjectClass::buildPanel()
     eventPerformer_ = std::make_unique<EventPerformer>(context_->systemBlock, *tables_, *navigator_, *datapoints_,
                                                        idle);
     timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
+    trends_ = std::make_unique<TrendViews>(*context_, *tables_, graphics_->systemFont, *touch_, samplingStates_);
     renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_,
-                                           *alarming_, *alarmViews_, idle);
+                                           *alarming_, *alarmViews_, idle, *trends_);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
@@ -181,7 +182,7 @@ void ProjectClass::createTouchUnits()
     screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
                                                      *sound_, *alarmKeys_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
-                                             *datapoints_, *sound_, idle, alarming_->barState());
+                                             *datapoints_, *sound_, idle, alarming_->barState(), *trends_);
     TickWakeUps &wakeUps = *this;
     tick_ = std::make_unique<SystemTick>(*context_, *tables_, *navigator_, idle, alarming_->barState(), wakeUps);
     delayedTask_ = std::make_unique<DelayedActionTask>(*context_, *tables_, *touchTask_, *datapoints_);
@@ -331,6 +332,7 @@ void ProjectClass::shutdown()
     screenActions_.reset();
     alarmKeys_.reset();
     renderer_.reset();
+    trends_.reset();
     timePrograms_.reset();
     eventPerformer_.reset();
     alarmViews_.reset();

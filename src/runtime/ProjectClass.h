@@ -18,6 +18,7 @@
 #include "graphics/PanelScriptEffects.h"
 #include "graphics/PreloadedGraphics.h"
 #include "graphics/Renderer.h"
+#include "graphics/TrendViews.h"
 #include "package/ProjectArchive.h"
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
@@ -118,6 +119,9 @@ public:
     AlarmKeys &alarmKeys() { return *alarmKeys_; }
     TimePrograms &timePrograms() { return *timePrograms_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
+    TrendViews &trendViews() { return *trends_; }
+    // The run state of the samplings the trend views draw (index = sampling).
+    std::vector<SamplingState> &samplingStates() { return samplingStates_; }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -174,6 +178,8 @@ private:
     std::unique_ptr<TimePrograms> timePrograms_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<ScreenNavigator> navigator_;
+    std::vector<SamplingState> samplingStates_;   // no samplings are loaded yet
+    std::unique_ptr<TrendViews> trends_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;
