@@ -31,7 +31,7 @@ uint32_t appendString(QByteArray &strings, const char *text)
 
 } // namespace
 
-TrendScene::TrendScene(int width, int height)
+TrendScene::TrendScene(int width, int height, uint8_t zoom)
     : width(width), height(height), chartLeft(8), chartTop(8), chartRight(width - 9), chartBottom(height - 42)
 {
     appendString(strings, "");   // offset 0 stays an empty text
@@ -40,6 +40,7 @@ TrendScene::TrendScene(int width, int height)
     frame.setColour2(0xFF8090A0);
     frame.setBackColour(0xFF101820);
     frame.setCurveCount(2);
+    frame.setScaleX(zoom);
 
     const ObjectRecord controller =
         appendObject(objects, ObjectType::trendController, chartLeft, chartTop, chartRight, chartBottom);

@@ -22,8 +22,9 @@ struct TrendScene {
     static constexpr uint16_t firstStripId = 51;       // keys 1..4: 51..54
     static constexpr uint32_t samplePeriod = 60;       // [s]
 
-    // The chart spans (8, 8)-(width - 9, height - 42); the strips lie below it.
-    TrendScene(int width, int height);
+    // The chart spans (8, 8)-(width - 9, height - 42); the strips lie below
+    // it. Each chart column covers 2^zoom rows after a full draw.
+    TrendScene(int width, int height, uint8_t zoom = 0);
 
     // A settings member of this panel size.
     QByteArray settings() const;
