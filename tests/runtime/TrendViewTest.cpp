@@ -105,6 +105,29 @@ TEST_F(TrendViewTest, PeriodFollowsTheRowsOnceTheWindowSettles)
     EXPECT_EQ(period(), 40);   // 10 s << 2
 }
 
+TEST_F(TrendViewTest, TheQueueRedrawsTheViewOnceItsPeriodHasPassed)
+{
+    showScreen();
+    const size_t entry = *trends().queueEntry(0);
+    ASSERT_EQ(period(), 50);
+    const uint32_t drawnAt = context().redrawQueue.entry(entry).lastSecond;
+    // A mark on the chart stays until the view is redrawn over it.
+    const int markAt = (scene.chartTop + 20) * width + scene.chartLeft + 200;
+    uint32_t *frame = context().canvas.frameBuffer();
+    const uint32_t chart = frame[markAt];
+    struct Case {
+        uint32_t elapsed;
+        bool redrawn;
+    };
+    for (const Case c : {Case{10, false}, Case{49, false}, Case{50, true}}) {
+        frame[markAt] = 0xFFFF0000;
+        block().setU32(SystemAddress::clockSecond, (drawnAt + c.elapsed) % 60);
+        context().redrawQueue.setLastSecond(entry, uint8_t(drawnAt));
+        panel->project->renderer().runRedrawQueue(panel->project->scripts());
+        EXPECT_EQ(frame[markAt], c.redrawn ? chart : 0xFFFF0000u) << c.elapsed;
+    }
+}
+
 TEST_F(TrendViewTest, TrendKeysRedrawTheViewOnTheNextPass)
 {
     showScreen();
