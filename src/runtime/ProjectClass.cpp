@@ -128,7 +128,8 @@ void ProjectClass::start()
 // its system block and canvas, the touch maps, the (empty) project tables
 // and graphics, the mixer (the alarm bar beeps with it), the alarming unit
 // and its views, the navigator, the datapoints, the event performer and the
-// (empty) time programs, the renderer, and the handlers of the task types.
+// (empty) time programs, the trend views, the renderer, and the handlers of
+// the task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
