@@ -127,7 +127,7 @@ void ProjectClass::start()
 // The settings block (read again, as the constructor did), the context with
 // its system block and canvas, the touch maps, the (empty) project tables
 // and graphics, the mixer (the alarm bar beeps with it), the alarming unit
-// and its views, the navigator, the datapoints, the event performer and the
+// and its views, the navigator, the datapoints, the event performer, the
 // (empty) time programs, the trend views, the renderer, and the handlers of
 // the task types.
 bool ProjectClass::buildPanel()
