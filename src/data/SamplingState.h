@@ -18,6 +18,15 @@ struct SamplingChannel {
     uint32_t valueAddress = 0;
     uint8_t bitNumber = 0;
     uint8_t valueType = 0;
+    // How the trend cursor shows the channel's values: the descriptor's
+    // formatting fields, read as a value display reads its object record
+    // (offsets 66, 80, 84, 88, 104, 124). No format string: an empty text.
+    uint8_t maxLength = 0;
+    int32_t scale = 1;
+    int32_t decimals = 0;
+    int32_t offset = 0;
+    int32_t divisor = 1;
+    uint32_t formatOffset = 0xFFFFFFFF;   // string offset; past the block: none
 };
 
 struct SamplingState {

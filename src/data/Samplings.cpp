@@ -63,7 +63,9 @@ void Samplings::startSampling(uint32_t index, int64_t now)
     state.historySeconds = sampling.historyHours() * 3600u;   // a 32-bit word, as the record's
     for (uint32_t j = 0; j < state.channelCount; ++j) {
         const ObjectRecord channel = sampling.channel(j);
-        state.channels.push_back({channel.valueAddress(), channel.bitNumber(), channel.valueType()});
+        state.channels.push_back({channel.valueAddress(), channel.bitNumber(), channel.valueType(), channel.count(),
+                                  int32_t(channel.scale()), int32_t(channel.decimals()), int32_t(channel.offset()),
+                                  int32_t(channel.colour2()), channel.textOffset()});
     }
     state.samples.assign(sampling.valueCount(), noSample);
     heldValues += state.samples.size();

@@ -48,6 +48,9 @@ public:
     uint32_t samplingCount() const { return uint32_t(states_.size()); }
     // The run state of each sampling, by index (the trend views read them).
     const std::vector<SamplingState> &states() const { return states_; }
+    // Scenes that lay out rows directly (the trend views' tests and
+    // benchmark) write the states here after start-up; the panel never does.
+    std::vector<SamplingState> &sceneStates() { return states_; }
 
     // The sampling task's body: every sampling whose next row is due stores
     // it, moving its ring forward or restarting it first where it must.

@@ -66,6 +66,8 @@ public:
     RedrawEntry entry(size_t index) const;
     void write(size_t index, const RedrawEntry &entry);
     void setLastSecond(size_t index, uint8_t second) { bytes[index * entrySize + 2] = second; }
+    // Byte 1 of a periodic entry; 0 makes the next pass draw it.
+    void setPeriod(size_t index, uint8_t seconds) { bytes[index * entrySize + 1] = seconds; }
     size_t size() const { return writePosition; }
 
     std::vector<uint8_t> bytes;

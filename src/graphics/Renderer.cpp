@@ -110,6 +110,7 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
         return;
     context.redrawQueue.clear();
     context.conditionList.clear();
+    trends.forgetScreen();
     if (context.projectReady)
         queueLayerScripts(layerIndex);
     lowerClockDrawnMinute();
@@ -301,6 +302,12 @@ bool Renderer::drawByType(const DrawContext &draw, const ObjectRecord &record, c
     case ObjectType::touchRegion:
         if (draw.fullMode())
             registerTouchArea(box, record.pressId(), record.releaseId());
+        break;
+    case ObjectType::trendFrame:
+    case ObjectType::trendCurve:
+    case ObjectType::trendController:
+        trends.drawObject(record, {box.x1, box.y1, box.x2, box.y2},
+                          {navigation.currentLayer(), i, draw.run.first, draw.mode == DrawMode::full, draw.firstPass});
         break;
     default:
         if (!isTouchAreaType(type))

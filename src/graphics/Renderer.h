@@ -16,6 +16,7 @@
 #include "graphics/PanelContext.h"
 #include "graphics/PreloadedGraphics.h"
 #include "graphics/TouchAreas.h"
+#include "graphics/TrendViews.h"
 #include "package/ProjectTables.h"
 
 #include <cstdint>
@@ -32,12 +33,13 @@ public:
     // and the dialog preparation the records it copies into them.
     // The queue's alarm entries evaluate `alarming` and draw the bar with
     // `alarmViews`; a bar that vanishes restarts the `idle` counting, and a
-    // script's screen change ends a running screen saver.
+    // script's screen change ends a running screen saver. `trends` draws
+    // the trend objects.
     Renderer(PanelContext &context, ProjectTables &project, const PreloadedGraphics &graphics,
              TimePrograms &programs, TouchAreas &touch, Navigation &navigation, Alarming &alarming,
-             AlarmViews &alarmViews, IdleState &idle)
+             AlarmViews &alarmViews, IdleState &idle, TrendViews &trends)
         : context(context), project(project), graphics(graphics), programs(programs), touch(touch),
-          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle),
+          navigation(navigation), alarming(alarming), alarmViews(alarmViews), idle(idle), trends(trends),
           dialogs(context, project, programs, alarming)
     {
     }
@@ -115,6 +117,7 @@ private:
     Alarming &alarming;
     AlarmViews &alarmViews;
     IdleState &idle;
+    TrendViews &trends;
     DialogPreparation dialogs;   // the work areas of dialog layers entered
     // The minute each analog clock (by object index) last showed: a clock
     // is redrawn by the queue only when the minute differs from its own.

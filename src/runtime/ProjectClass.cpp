@@ -131,8 +131,8 @@ void ProjectClass::start()
 // its system block and canvas, the touch maps, the (empty) project tables
 // and graphics, the mixer (the alarm bar beeps with it), the alarming unit
 // and its views, the navigator, the datapoints, the event performer, the
-// (empty) time programs and samplings, the renderer, and the handlers of the
-// task types.
+// (empty) time programs and samplings, the trend views, the renderer, and
+// the handlers of the task types.
 bool ProjectClass::buildPanel()
 {
     const MemberView member = findMember(QStringLiteral("settings.dat"));
@@ -161,8 +161,9 @@ bool ProjectClass::buildPanel()
     timePrograms_ = std::make_unique<TimePrograms>(context_->systemBlock, *tables_, *datapoints_, *eventPerformer_, trace);
     samplings_ = std::make_unique<Samplings>(context_->systemBlock, *clock, QString::fromLatin1(workingSamplingFile),
                                              trace);
+    trends_ = std::make_unique<TrendViews>(*context_, *tables_, graphics_->systemFont, *touch_, samplings_->states());
     renderer_ = std::make_unique<Renderer>(*context_, *tables_, *graphics_, *timePrograms_, *touch_, *navigator_,
-                                           *alarming_, *alarmViews_, idle);
+                                           *alarming_, *alarmViews_, idle, *trends_);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
     context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
@@ -188,7 +189,7 @@ void ProjectClass::createTouchUnits()
     screenActions_ = std::make_unique<ScreenActions>(*context_, *tables_, *navigator_, *datapoints_, *eventPerformer_,
                                                      *sound_, *alarmKeys_, *editorKeys_, *samplings_);
     touchTask_ = std::make_unique<TouchTask>(*context_, *tables_, *touch_, *renderer_, *navigator_, *screenActions_,
-                                             *datapoints_, *sound_, idle, alarming_->barState());
+                                             *datapoints_, *sound_, idle, alarming_->barState(), *trends_);
     TickWakeUps &wakeUps = *this;
     tick_ = std::make_unique<SystemTick>(*context_, *tables_, *navigator_, idle, alarming_->barState(), wakeUps);
     delayedTask_ = std::make_unique<DelayedActionTask>(*context_, *tables_, *touchTask_, *datapoints_);
@@ -361,6 +362,7 @@ void ProjectClass::shutdown()
     editorKeys_.reset();
     alarmKeys_.reset();
     renderer_.reset();
+    trends_.reset();
     samplings_.reset();
     timePrograms_.reset();
     eventPerformer_.reset();

@@ -20,6 +20,7 @@
 #include "graphics/PreloadedGraphics.h"
 #include "graphics/Renderer.h"
 #include "graphics/ScreenSavers.h"
+#include "graphics/TrendViews.h"
 #include "package/ProjectArchive.h"
 #include "package/ProjectTables.h"
 #include "runtime/PanelHost.h"
@@ -127,6 +128,9 @@ public:
     Samplings &samplings() { return *samplings_; }
     EventPerformer &eventPerformer() { return *eventPerformer_; }
     ScreenSavers &screenSavers() { return *savers_; }
+    TrendViews &trendViews() { return *trends_; }
+    // The run state of the samplings, for scenes that lay out rows directly.
+    std::vector<SamplingState> &samplingStates() { return samplings_->sceneStates(); }
     // The frame buffer as an image, without a copy.
     const QImage &frameImage() const { return frame; }
 
@@ -186,6 +190,7 @@ private:
     std::unique_ptr<Samplings> samplings_;
     std::unique_ptr<TouchMaps> touch_;
     std::unique_ptr<ScreenNavigator> navigator_;
+    std::unique_ptr<TrendViews> trends_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<ScreenActions> screenActions_;
     std::unique_ptr<TouchTask> touchTask_;

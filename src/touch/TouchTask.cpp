@@ -426,9 +426,7 @@ void TouchTask::trendKey(ObjectRecord object)
     default:
         return;
     }
-    // The view is drawn again on the next pass of the redraw queue once the
-    // renderer keeps a periodic entry per trend view (clearing its byte 1);
-    // until trend views are drawn there is no such entry to clear.
+    trends.redrawSoon(view);   // on the next pass of the redraw queue
 }
 
 // Showing the cursor saves the view's offset words and puts the cursor under

@@ -12,6 +12,7 @@
 #include "graphics/AlarmViews.h"
 #include "graphics/PanelContext.h"
 #include "graphics/Renderer.h"
+#include "graphics/TrendViews.h"
 #include "package/ProjectTables.h"
 #include "touch/ObjectActions.h"
 #include "touch/ScreenNavigator.h"
@@ -27,12 +28,13 @@ public:
     // `project` is written where objects and dialogs keep run-time state;
     // `datapoints` sends the linked values a pass writes; `mixer` clicks;
     // `idle` learns of every touch that begins; `alarmBar` is the alarming
-    // unit's bar, whose edge the "<>" button flips.
+    // unit's bar, whose edge the "<>" button flips; `trends` redraws a
+    // view after its keys.
     TouchTask(PanelContext &context, ProjectTables &project, TouchMaps &touch, Renderer &renderer,
               ScreenNavigator &navigator, ObjectActions &actions, Datapoints &datapoints, SoundClass &mixer,
-              IdleState &idle, AlarmBarState &alarmBar)
+              IdleState &idle, AlarmBarState &alarmBar, TrendViews &trends)
         : context(context), project(project), touch(touch), renderer(renderer), navigator(navigator),
-          actions(actions), datapoints(datapoints), mixer(mixer), idle(idle), alarmBar(alarmBar)
+          actions(actions), datapoints(datapoints), mixer(mixer), idle(idle), alarmBar(alarmBar), trends(trends)
     {
     }
 
@@ -80,6 +82,7 @@ private:
     SoundClass &mixer;
     IdleState &idle;
     AlarmBarState &alarmBar;
+    TrendViews &trends;
     SendBatch batch{touchBatchCaps};   // the marks of the current action pass
 
     QPoint press_;            // the press point; moved to the sample after a swipe [panel px]

@@ -488,7 +488,8 @@ TEST_F(TouchTaskTest, DispatchTable)
     for (const Case &c : cases) {
         RecordingActions recorder;
         TouchTask task(context(), tables(), touch(), panel->project->renderer(), panel->project->navigator(), recorder,
-                       panel->project->datapoints(), panel->project->sound(), panel->project->idleState(), alarmBar());
+                       panel->project->datapoints(), panel->project->sound(), panel->project->idleState(), alarmBar(),
+                       panel->project->trendViews());
         context().systemBlock.setU32(SystemAddress::lockBits, c.locked ? 1u << 7 | 1u << 8 : 0);
         touch().pressTouch(QPoint(20, 20));
         task.run();
