@@ -13,6 +13,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   qtmultimedia5-dev libqt5multimedia5-plugins
   sox vorbis-tools pulseaudio pulseaudio-utils
+  qt6-base-dev qt6-multimedia-dev
+  man-db file libxml2-utils desktop-file-utils debootstrap
 )
 
 missing=()

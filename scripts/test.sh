@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build's
-# whole suite, the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and under ThreadSanitizer, and each fuzz target
-# for a short time.
+# whole suite, the unit and end-to-end tests of the Qt 6 build, the unit tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer and under
+# ThreadSanitizer, and each fuzz target for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -10,6 +10,10 @@ bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2
 ctest --test-dir build --output-on-failure
+
+cmake -S . -B build-qt6 -DCMAKE_BUILD_TYPE=Release -DVELA_QT6=ON -DVELA_BENCH=OFF >/dev/null
+cmake --build build-qt6 -j2
+ctest --test-dir build-qt6 -L 'unit|e2e' --output-on-failure
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null
 cmake --build build-asan -j2

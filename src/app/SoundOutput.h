@@ -1,23 +1,37 @@
 // The desktop player's audio output: feeds the mixer's stream to the default
-// audio device through a QAudioOutput in push mode (48 kHz, mono, signed
+// audio device through a Qt audio output in push mode (48 kHz, mono, signed
 // 16-bit). The output exists only while sound plays: the first sound creates
-// it, every notify() (25 ms of played audio) refills it from the mixer's fill
-// step, and once the last voice has ended and the output has run dry it is
+// it, every 25 ms of played audio it is refilled from the mixer's fill step, and once the last voice has ended and the output has run dry it is
 // stopped; the next sound starts it again. So nothing runs for sound while
 // no sound plays.
 #pragma once
 
 #include <QAudio>
-#include <QAudioDeviceInfo>
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QAudioDevice>
+#include <QAudioSink>
+#else
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
+#endif
 
-class QAudioOutput;
 class QIODevice;
 
 namespace vela {
+
+// Qt 6 renamed the push-mode output and the device description; the rest of
+// the player and its tests use these two names.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+using AudioDevice = QAudioDevice;
+using AudioSink = QAudioSink;
+#else
+using AudioDevice = QAudioDeviceInfo;
+using AudioSink = QAudioOutput;
+#endif
 
 class SoundClass;
 
@@ -35,7 +49,7 @@ public:
     // the output again. Without `device` the output goes to the default
     // device of the moment the first sound plays.
     SoundOutput(SoundClass *mixer, std::function<void(const QString &text)> warn,
-                std::optional<QAudioDeviceInfo> device = std::nullopt, QObject *parent = nullptr);
+                std::optional<AudioDevice> device = std::nullopt, QObject *parent = nullptr);
     ~SoundOutput() override;
 
     // The output's state; StoppedState also before the first sound.
@@ -58,8 +72,8 @@ private:
 
     SoundClass *const mixer;
     const std::function<void(const QString &)> warn;
-    const std::optional<QAudioDeviceInfo> device;
-    QAudioOutput *audioOutput = nullptr;   // a child, from the first sound on
+    const std::optional<AudioDevice> device;
+    AudioSink *audioOutput = nullptr;     // a child, from the first sound on
     QIODevice *outputDevice = nullptr;     // the push device while the output runs
     std::unique_ptr<int16_t[]> mixBuffer;
 };

@@ -3,7 +3,6 @@
 #include "SoundOutput.h"
 #include "audio/SoundClass.h"
 
-#include <QAudioOutput>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -26,7 +25,7 @@ TEST(SoundOutput, AnUnsupportedFormatIsWarnedOnceFromTheEventLoopAndTheOutputMad
             for (int round = 0; round < 10; ++round)
                 QCoreApplication::processEvents();
         },
-        QAudioDeviceInfo());
+        AudioDevice());
 
     mixer.playTone(1000, 300);   // each start queues a wake-up
     mixer.playTone(2000, 300);
@@ -37,7 +36,7 @@ TEST(SoundOutput, AnUnsupportedFormatIsWarnedOnceFromTheEventLoopAndTheOutputMad
 
     EXPECT_EQ(warnings.size(), 1);
     EXPECT_EQ(warnings.value(0).toStdString(), "Audio output not supported!");
-    EXPECT_EQ(output.findChildren<QAudioOutput *>().size(), 1);
+    EXPECT_EQ(output.findChildren<AudioSink *>().size(), 1);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTransform>
+#include <algorithm>
 #include <cmath>
 
 namespace resgen {
@@ -90,12 +92,16 @@ void drawCentred(QPainter &painter, const QString &text, QPointF at, const Lette
 
 } // namespace
 
-QImage programIcon()
+// Drawn on a 64-unit grid and scaled to `size`.
+QImage programIcon(int size)
 {
-    QImage picture = blankPicture(64, 64);
-    dropShadow(picture, roundedBox(QRectF(11, 3, 42, 58), 6), QPointF(0, 1.5), 3, 0.4);
+    const double scale = size / 64.0;
+    QImage picture = blankPicture(size, size);
+    dropShadow(picture, QTransform::fromScale(scale, scale).map(roundedBox(QRectF(11, 3, 42, 58), 6)),
+               QPointF(0, 1.5 * scale), std::max(1, int(std::lround(3 * scale))), 0.4);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
     drawPanelEmblem(painter, QRectF(11, 3, 42, 58));
     painter.end();
     return storedForm(picture);

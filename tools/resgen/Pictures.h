@@ -10,6 +10,9 @@
 
 namespace resgen {
 
+// The sizes, in pixels, of the desktop icons that `resgen --icons` draws.
+inline constexpr int iconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
 // Device picture: the metal front frame with the black display opening that
 // the panel's frame buffer covers exactly (`display`, in picture pixels). The
 // body is centred on the opening, so the picture's size follows from it: for
@@ -21,7 +24,9 @@ QImage devicePicture(const QRect &display);
 QImage clockFace();
 
 // Dialog pictures.
-QImage programIcon();   // 64 x 64, window icon and about picture
+// The program's icon, `size` x `size`: at 64 the window icon and about
+// picture, at the other sizes the installed desktop icons.
+QImage programIcon(int size = 64);
 QImage aboutIcon();     // 64 x 64, window icon of the about dialog
 QImage builtWithQt();   // 64 x 64 badge
 QImage makerLogo();     // 256 x 40

@@ -2,13 +2,16 @@
 //
 //   resgen OUTDIR PAGE [LICENSE_TEXT...]
 //   resgen --demo OUTDIR
+//   resgen --icons OUTDIR
 //
 // The first form writes into OUTDIR: the device pictures (velaframe.png and
 // the device-*.png of src/app/DeviceFrames.h), clock.png, VELAPlay.png,
 // about.png, qtlogo.png, makerlogo.png, screw.png, bug.png and license.html
 // (PAGE with the licence texts added); see docs/resources.md. The second
-// writes the pictures of the demo project (docs/demo.md). The build runs
-// both.
+// writes the pictures of the demo project (docs/demo.md), the third the
+// program's desktop icons in the icon theme's layout (SIZExSIZE/apps/
+// velaplay.png), which the build installs. The
+// build runs all three.
 #include "DeviceFrames.h"
 #include "Pictures.h"
 #include "package/PanelSettings.h"
@@ -55,11 +58,12 @@ QRect displayOpening(const vela::DeviceFrame &frame)
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: resgen OUTDIR PAGE [LICENSE_TEXT...] | resgen --demo OUTDIR\n");
+        std::fprintf(stderr, "usage: resgen OUTDIR PAGE [LICENSE_TEXT...] | resgen --demo OUTDIR | resgen --icons OUTDIR\n");
         return 2;
     }
     const bool demo = std::strcmp(argv[1], "--demo") == 0;
-    const QDir dir(QString::fromLocal8Bit(argv[demo ? 2 : 1]));
+    const bool icons = std::strcmp(argv[1], "--icons") == 0;
+    const QDir dir(QString::fromLocal8Bit(argv[demo || icons ? 2 : 1]));
     if (!dir.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "resgen: cannot create %s\n", qPrintable(dir.path()));
         return 1;
@@ -68,6 +72,15 @@ int main(int argc, char *argv[])
         bool ok = true;
         for (const resgen::NamedPicture &entry : resgen::demoPictures())
             ok = writePicture(dir, entry.name, entry.picture) && ok;
+        return ok ? 0 : 1;
+    }
+    if (icons) {
+        bool ok = true;
+        for (const int size : resgen::iconSizes) {
+            const QByteArray folder = QByteArray::number(size) + 'x' + QByteArray::number(size) + "/apps";
+            ok = dir.mkpath(QString::fromLatin1(folder))
+                 && writePicture(dir, (folder + "/velaplay.png").constData(), resgen::programIcon(size)) && ok;
+        }
         return ok ? 0 : 1;
     }
     QStringList texts;
