@@ -28,7 +28,7 @@ struct EditorPanel {
         project.timePrograms().loadCalendars(QByteArray(int(calendarRecordSize), '\0'));
         actions = std::make_unique<ScreenActions>(project.context(), project.tables(), project.navigator(),
                                                   project.datapoints(), project.eventPerformer(), project.sound(),
-                                                  project.alarmKeys(), project.editorKeys());
+                                                  project.alarmKeys(), project.editorKeys(), project.samplings());
         const LayerRecord screen = *project.tables().runtimeRecords().layer(editor);
         screen.setDialogFlags(0x06000000);
         screen.setDialogAddress(area);

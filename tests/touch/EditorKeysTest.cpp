@@ -63,7 +63,7 @@ protected:
         programs->loadCalendars(QByteArray(int(calendarCount * calendarRecordSize), '\0'));
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
                                                   project.eventPerformer(), project.sound(), project.alarmKeys(),
-                                                  project.editorKeys());
+                                                  project.editorKeys(), project.samplings());
     }
 
     LayerRecord layer(uint32_t index) { return *tables->runtimeRecords().layer(index); }

@@ -506,7 +506,7 @@ TEST_F(ScreenActionsTest, TheStoreKeyAppliesTheSamplingPeriods)
     samplings.loadSamplings(record);
     ProjectClass &project = *panel->project;
     actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
-                                              project.eventPerformer(), project.sound(), project.alarmKeys(),
+                                              project.eventPerformer(), project.sound(), project.alarmKeys(), project.editorKeys(),
                                               samplings);
     block().setU32(SystemAddress::samplingPeriod, 120);
     press(KeyCode::storeSamplings);

@@ -120,7 +120,7 @@ QString ScriptRunner::runCommand(const QStringList &words)
         return playTone(arguments[0], arguments[1]);
     if (command == QLatin1String("saverseed") && expect(1)) {
         int64_t seed = 0;
-        if (!toInt(arguments[0], &seed) || seed < 0 || seed > int64_t(UINT32_MAX))
+        if (!parseWholeNumber(arguments[0], &seed) || seed < 0 || seed > int64_t(UINT32_MAX))
             return QStringLiteral("saverseed needs a number 0..4294967295");
         project_->screenSavers().seedRandom(uint32_t(seed));
         return QString();
