@@ -44,7 +44,7 @@ constexpr uint16_t previousPage = 188;
 constexpr uint16_t nextPage = 189;
 constexpr uint16_t nextCalendar = 190;
 constexpr uint16_t previousCalendar = 191;
-constexpr uint16_t firstDigit = 10;          // the day-code pop-up's keys 10..19
+constexpr uint16_t firstDigit = 10;          // the day-code pop-up's keys 10..23
 } // namespace EditorKey
 
 // Calendar work area word 2.
@@ -71,7 +71,7 @@ public:
     void calendarKey(const LayerRecord &screen, uint16_t key);
     // Keys 156..191 of the schedule editor `screen` (the current screen).
     void scheduleKey(const LayerRecord &screen, uint16_t key);
-    // A digit key 10..19 of the day-code pop-up: the day code of the entry
+    // An entry key 10..23 of the day-code pop-up: the day code of the entry
     // the pop-up edits (dialogParam) becomes key - 10.
     void setDayCode(const LayerRecord &screen, uint16_t key);
     // OK of the schedule editor, a switching time's pop-up or the calendar

@@ -403,12 +403,12 @@ TEST_F(EditorKeysTest, DayCodeKeysSetTheEntryOfThePopup)
 {
     showSchedule(12);
     layer(dayPopup).setDialogParam(10);
-    for (uint16_t key = 10; key <= 19; ++key) {
+    for (uint16_t key = 10; key <= 23; ++key) {   // the digits and the four keys after them
         panel->project->editorKeys().setDayCode(layer(dayPopup), key);
         EXPECT_EQ(programs->scheduleCopy().dayCode(10), key - 10);
     }
-    panel->project->editorKeys().setDayCode(layer(dayPopup), 20);
-    EXPECT_EQ(programs->scheduleCopy().dayCode(10), 9) << "not a digit key";
+    panel->project->editorKeys().setDayCode(layer(dayPopup), 24);
+    EXPECT_EQ(programs->scheduleCopy().dayCode(10), 13) << "not an entry key";
     layer(dayPopup).setDialogParam(64);
     panel->project->editorKeys().setDayCode(layer(dayPopup), 12);
     EXPECT_EQ(programs->scheduleCopy().dayCode(0), 0) << "entry 64 does not wrap to 0";
