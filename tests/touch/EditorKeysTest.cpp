@@ -6,6 +6,7 @@
 // code keys; OK writing the working copies back (sorted), a switching time's
 // check, and back dropping the edit.
 #include "PanelRun.h"
+#include "SoundLog.h"
 
 #include "package/BlockCodec.h"
 #include "package/EventRecords.h"
@@ -21,15 +22,6 @@
 
 namespace vela {
 namespace {
-
-struct SoundLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::sounds)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 const std::vector<std::string> errorBeep = {"tone 1000 200"};
 

@@ -4,6 +4,7 @@
 // reaching the work area), closing an input screen and a pop-up, and the
 // commits of times, dates, PINs and plain values with their error beeps.
 #include "PanelRun.h"
+#include "SoundLog.h"
 
 #include "data/ValueOperation.h"
 #include "package/BlockCodec.h"
@@ -21,16 +22,6 @@
 
 namespace vela {
 namespace {
-
-// The sounds the panel plays, as traced.
-struct SoundLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::sounds)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 const std::vector<std::string> noSound;
 const std::vector<std::string> errorBeep = {"tone 1000 200"};

@@ -2,6 +2,7 @@
 // (a table of keys and the work area they leave, with the error beeps), the
 // edit flags each engine clears, the digit counts kept from one input screen
 // to the next, and work areas at the end of the system block.
+#include "SoundLog.h"
 #include "data/PanelTrace.h"
 #include "data/ValueTypes.h"
 #include "touch/ValueEntry.h"
@@ -16,15 +17,6 @@
 
 namespace vela {
 namespace {
-
-struct SoundLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::sounds)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 // Key codes by what the key shows.
 constexpr uint16_t digit(int k) { return uint16_t(10 + k); }
