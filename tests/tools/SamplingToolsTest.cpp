@@ -4,6 +4,7 @@
 #include "ProjectCompiler.h"
 #include "ReferenceCheck.h"
 
+#include "package/BlockCodec.h"
 #include "package/SamplingRecords.h"
 
 #include <QFile>
@@ -66,6 +67,46 @@ TEST(SamplingTools, SamplingsCompileWithTheirChannelsAndCounts)
     EXPECT_EQ(named.fault(), SamplingFault::tooManyChannels);
 }
 
+QByteArray member(const CompiledProject &project, const char *name)
+{
+    for (const ArchiveMember &m : project.members)
+        if (m.name == QLatin1String(name))
+            return m.data;
+    return QByteArray();
+}
+
+// The text at `offset` of strings.dat, up to its zero byte.
+QByteArray stringAt(const CompiledProject &project, uint32_t offset)
+{
+    const QByteArray strings = BlockCodec::unpackBlock(member(project, "strings.dat"));
+    return offset < uint32_t(strings.size()) ? QByteArray(strings.constData() + offset) : QByteArray("(past the end)");
+}
+
+// The trend cursor formats a channel's values by its textOffset, which
+// `format` places as a value display's `format` does: each text stored once.
+TEST(SamplingTools, ChannelFormatsArePlacedInTheStrings)
+{
+    CompiledProject project;
+    QString error;
+    ASSERT_TRUE(compile(R"([
+        {"rowCount": 10, "samplePeriod": 60, "channels": [
+           {"valueAddress": 200, "valueType": 5, "decimals": 10, "format": "%i.%i °C"},
+           {"valueAddress": 204, "valueType": 4, "format": "%u %%"},
+           {"valueAddress": 208, "valueType": 4}]}
+    ])", &project, &error, R"([{"type": 9, "valueAddress": 200, "valueType": 5, "format": "%i.%i °C"}])"))
+        << error.toStdString();
+    const ConstSamplingRecord sampling = recordOf(samplingMember(project), 0);
+    const uint32_t shared = sampling.channel(0).textOffset();
+    EXPECT_EQ(stringAt(project, shared), QByteArray("%i.%i \xB0" "C")) << "in the panel's character set";
+    EXPECT_EQ(stringAt(project, sampling.channel(1).textOffset()), QByteArray("%u %%"));
+    EXPECT_NE(sampling.channel(1).textOffset(), shared);
+    EXPECT_EQ(sampling.channel(2).textOffset(), 0u) << "no format: the record's zero";
+    const QByteArray objects = BlockCodec::unpackBlock(member(project, "objects.dat"));
+    ASSERT_GE(size_t(objects.size()), objectRecordSize);
+    EXPECT_EQ(ConstObjectRecord(reinterpret_cast<const uint8_t *>(objects.constData())).textOffset(), shared)
+        << "the value display and the channel share the text";
+}
+
 TEST(SamplingTools, BadSamplingsNameTheirPath)
 {
     const struct {
@@ -77,6 +118,9 @@ TEST(SamplingTools, BadSamplingsNameTheirPath)
         {R"([{"channels": 3}])", "samplings[0].channels: expects an array of up to 20 channels"},
         {R"([{"channels": [[]]}])", "samplings[0].channels[0]: a channel is a JSON object"},
         {R"([{"channels": [{"valueAdress": 1}]}])", "samplings[0].channels[0].valueAdress: unknown field"},
+        {R"([{"channels": [{"format": "%u", "textOffset": 4}]}])",
+         "samplings[0].channels[0].format: textOffset is named already"},
+        {R"([{"channels": [{"format": 7}]}])", "samplings[0].channels[0].format: expects a text"},
     };
     for (const auto &c : cases) {
         CompiledProject project;

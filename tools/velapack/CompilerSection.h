@@ -75,6 +75,8 @@ public:
     virtual std::optional<uint32_t> layerNamed(const QString &name) const = 0;
     // A text in the panel's 8-bit character set.
     virtual bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) = 0;
+    // The offset of `text` in strings.dat (each distinct text stored once).
+    virtual uint32_t stringOffset(const QByteArray &text) = 0;
 };
 
 } // namespace vela

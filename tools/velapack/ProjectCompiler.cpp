@@ -140,6 +140,7 @@ public:
                       QStringList *otherKeys) override;
     std::optional<uint32_t> layerNamed(const QString &name) const override;
     bool panelText(const QJsonValue &value, const QString &path, QByteArray *bytes) override;
+    uint32_t stringOffset(const QByteArray &text) override { return addString(text); }
 
 private:
 

@@ -15,7 +15,10 @@ const RecordField &samplingField(const char *name)
 }
 
 // One channel: a condition record by object field names (type 14 unless
-// named); the sampling reads its valueAddress, bitNumber and valueType.
+// named); the sampling reads its valueAddress, bitNumber and valueType, and
+// the trend cursor formats its values as a value display would (count,
+// scale, decimals, offset, colour2, and `format`: the text in strings.dat
+// that textOffset names).
 bool compileChannel(const QJsonObject &object, const QString &path, uint32_t j, SectionCompiler &compiler,
                     Record *sampling)
 {
@@ -24,8 +27,18 @@ bool compileChannel(const QJsonObject &object, const QString &path, uint32_t j, 
     QStringList otherKeys;
     if (!compiler.setNamedFields(object, path, objectFields, &channel, &otherKeys))
         return false;
-    if (!otherKeys.isEmpty())
-        return compiler.fail(memberPath(path, otherKeys.first()), QStringLiteral("unknown field"));
+    for (const QString &key : otherKeys) {
+        const QString keyPath = memberPath(path, key);
+        if (key != QLatin1String("format"))
+            return compiler.fail(keyPath, QStringLiteral("unknown field"));
+        const RecordField &textOffset = *objectFields.find("textOffset");
+        if (channel.isNamed(textOffset))
+            return compiler.fail(keyPath, QStringLiteral("textOffset is named already"));
+        QByteArray text;
+        if (!compiler.panelText(object.value(key), keyPath, &text))
+            return false;
+        channel.set(textOffset, compiler.stringOffset(text));
+    }
     if (!compiler.setRawBytes(object, path, &channel))
         return false;
     sampling->bytes.replace(int(samplingChannelOffset + objectRecordSize * j), int(objectRecordSize), channel.bytes);
