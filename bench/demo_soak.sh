@@ -54,7 +54,7 @@ run() {
   read -r user system rss < "$work/time.txt"
   awk -v name="$name" -v user="$user" -v sys="$system" -v rss="$rss" -v panel="$seconds" '
     / schedule / { schedules++ } / alarm come / { come++ } / alarm go / { go++ } / alarm ack / { ack++ }
-    / layer 7$/ { standby++ }
+    / layer 8$/ { standby++ }   # the standby screen, the last layer
     END { printf "%-4s %6.1f s CPU (user %s + system %s) for %d s of panel time, peak RSS %d KiB;" \
                  " %d schedule events, %d alarms came, %d went, %d acknowledgements, standby %d times\n",
                  name, user + sys, user, sys, panel, rss, schedules, come, go, ack, standby }' "$work/trace.txt"
