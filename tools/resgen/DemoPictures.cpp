@@ -306,6 +306,28 @@ void flame(QPainter &p)
     p.drawPath(inner);
 }
 
+// A wall calendar: the page with its two rings and a row of day marks.
+void calendar(QPainter &p)
+{
+    p.drawPath(roundedBox(QRectF(3, 4.5, 18, 17), 2));
+    p.drawLine(QPointF(3, 9.5), QPointF(21, 9.5));
+    p.drawLine(QPointF(8, 2.5), QPointF(8, 6.5));
+    p.drawLine(QPointF(16, 2.5), QPointF(16, 6.5));
+    p.setBrush(p.pen().color());
+    for (double x : {8.0, 12.0, 16.0})
+        p.drawEllipse(QPointF(x, 14), 0.8, 0.8);
+    p.drawEllipse(QPointF(8, 17.5), 0.8, 0.8);
+    p.setBrush(Qt::NoBrush);
+}
+
+// A clock face showing ten past ten.
+void wallClock(QPainter &p)
+{
+    p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+    p.drawLine(QPointF(12, 12), QPointF(12, 6));
+    p.drawLine(QPointF(12, 12), QPointF(16, 14.5));
+}
+
 void house(QPainter &p)
 {
     QPainterPath outline;
@@ -484,6 +506,8 @@ std::vector<NamedPicture> demoPictures()
         {"nav-rooms-active.png", lineIcon(28, 1, navActiveColour, teal, grid)},
         {"nav-service.png", lineIcon(28, 1, navColour, iconMuted, gear)},
         {"nav-service-active.png", lineIcon(28, 1, navActiveColour, teal, gear)},
+        {"calendar.png", lineIcon(20, 0, cardColour, iconMuted, calendar)},
+        {"clock.png", lineIcon(20, 0, cardColour, iconMuted, wallClock)},
     };
 }
 
