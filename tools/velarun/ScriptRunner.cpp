@@ -319,13 +319,18 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
 {
     if (!QDir().mkpath(directory))
         return false;
-    // Every layer shows itself, whatever access level it asks for.
+    // Every layer shows itself, whatever access level it asks for. A value
+    // entry shows its work area as it is (zero): prepared without an opener
+    // its display would take the formats of object 0. Dialogs of a kind
+    // (time, date, editors, ...) are prepared from their own record.
     vela::PanelContext &context = project->context();
     project->navigator().login(255);
-    const uint32_t layers = project->tables().screens().layerCount();
-    for (uint32_t layer = 0; layer < layers; ++layer) {
+    const vela::ConstScreenTables screens = project->tables().screens();
+    for (uint32_t layer = 0; layer < screens.layerCount(); ++layer) {
         context.canvas.clear(0xFF000000);
-        project->navigator().gotoLayer(layer, vela::DrawMode::full);
+        const vela::ConstLayerRecord record = *screens.layer(layer);
+        const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && (record.dialogFlags() >> 24) == 0;
+        project->navigator().gotoLayer(layer, valueEntry ? vela::DrawMode::enterNoDialog : vela::DrawMode::full);
         const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
         if (!project->frameImage().save(QDir(directory).filePath(name), "PNG"))
             return false;
