@@ -5,7 +5,7 @@
 //   - DemoStartScreenRedrawPass: one pass of the redraw queue that the full
 //     draw leaves, as the redraw task makes it every 150 ms (the value
 //     displays and the clock redrawn over their saved backgrounds).
-// and its trend screen (layer 6), its sampling holding a full day of
+// and its trend screen (layer 7), its sampling holding a full day of
 // one-minute rows (1440 rows, 4 rows a column of the 360-column chart):
 //   - DemoTrendScreenFullDraw: drawLayer(6) with mode 0x80000000: the
 //     screen, the window prepared (both channels' column buffers), the
@@ -53,7 +53,7 @@ struct DemoPanel {
         return true;
     }
 
-    static constexpr uint32_t trendLayer = 6, dayRows = 1440;
+    static constexpr uint32_t trendLayer = 7, dayRows = 1440;
 
     static QByteArray demoPackage()
     {

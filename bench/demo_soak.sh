@@ -4,7 +4,7 @@
 # switches at 22:00 and at 06:00, with a touch every few minutes (the tabs,
 # the living room's "Test fault", the alarm bar's "i", the alarm list's keys,
 # a swipe), the kitchen window closed and opened again now and then, and the
-# idle timeouts (home after 120 s, standby after 300 s) in between. A second
+# clock saver on the standby screen after a minute without a touch. A second
 # run plays the same script for its first hour only. Each run prints the
 # whole process's user + system CPU time and peak resident memory
 # (/usr/bin/time), and how many schedule and alarm events the trace shows.
@@ -19,21 +19,24 @@ trap 'rm -rf "$work"' EXIT
 
 # One cycle of 22 minutes; every tap itself takes 400 ms of panel time. While
 # the alarm bar shows the panel stays awake, so the idle timeouts follow an
-# acknowledgement.
+# acknowledgement. The touch task looks every 200 ms while the saver runs, so
+# the touch that wakes the panel is held for 300 ms.
 cycle() {
+  # The touch that wakes the panel from the saver goes home.
+  local wake='press 240 400\nwait 300\nrelease\nwait 100\n'
   # Rooms, the living room, "Test fault" raises the heat-pump fault.
-  printf 'tap 240 770\ntap 100 150\ntap 397 507\nwait 178800\n'
-  # The bar's "i", "Acknowledge all", "Close"; home after the home timeout.
+  printf "${wake}tap 240 770\ntap 100 150\ntap 397 507\nwait 178400\n"
+  # The bar's "i", "Acknowledge all", "Close"; the saver after a minute.
   printf 'tap 409 26\ntap 353 600\ntap 240 686\nwait 178800\n'
   # The living room again: "Test fault" clears the fault.
-  printf 'tap 240 770\ntap 100 150\ntap 397 507\nwait 178800\n'
+  printf "${wake}tap 240 770\ntap 100 150\ntap 397 507\nwait 178400\n"
   # The kitchen window closes; Rooms and a swipe back home.
-  printf 'write 122 1 0 0\ntap 240 770\npress 100 560\nwait 100\nmove 200 560\nwait 100\nmove 300 560\nwait 300\nrelease\nwait 179100\n'
-  # The window opens again: "i", "Acknowledge" (the newest entry), "Close";
-  # then nobody touches the panel and the standby screen comes after 300 s.
+  printf "${wake}write 122 1 0 0\ntap 240 770\npress 100 560\nwait 100\nmove 200 560\nwait 100\nmove 300 560\nwait 300\nrelease\nwait 178700\n"
+  # The window opens again (the alarm bar ends the saver): "i", "Acknowledge"
+  # (the newest entry), "Close"; then nobody touches the panel.
   printf 'write 122 1 1 0\nwait 1000\ntap 409 26\ntap 125 600\ntap 240 686\nwait 417800\n'
   # A touch wakes the panel; Rooms, Home.
-  printf 'tap 240 400\ntap 240 770\ntap 80 770\nwait 178800\n'
+  printf "${wake}tap 240 770\ntap 80 770\nwait 178800\n"
 }
 cycle_ms=$((4 * 180000 + 180000 + 420000))
 
@@ -54,7 +57,7 @@ run() {
   read -r user system rss < "$work/time.txt"
   awk -v name="$name" -v user="$user" -v sys="$system" -v rss="$rss" -v panel="$seconds" '
     / schedule / { schedules++ } / alarm come / { come++ } / alarm go / { go++ } / alarm ack / { ack++ }
-    / layer 8$/ { standby++ }   # the standby screen, the last layer
+    / layer 21$/ { standby++ }  # the standby screen, the last layer
     END { printf "%-4s %6.1f s CPU (user %s + system %s) for %d s of panel time, peak RSS %d KiB;" \
                  " %d schedule events, %d alarms came, %d went, %d acknowledgements, standby %d times\n",
                  name, user + sys, user, sys, panel, rss, schedules, come, go, ack, standby }' "$work/trace.txt"
