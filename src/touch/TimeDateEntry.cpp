@@ -11,7 +11,9 @@ namespace {
 constexpr int32_t dateTop = 7;       // the first half-byte of a date
 constexpr int32_t timeTop = 3;       // the hour tens
 constexpr uint32_t lastTime = 0x2359;
-constexpr uint32_t firstNoneTime = 0xFF01;   // hours none, then any minute digits but 00
+// Hours none, then any minute digits: "**:00" and "**:05" (every hour at that
+// minute) are switching times a project needs, so minute tens 0 is taken.
+constexpr uint32_t firstNoneTime = 0xFF00;
 constexpr uint32_t noneByte = 0xFF;
 
 // The last date each layout accepts while it is typed (the display order).

@@ -384,7 +384,8 @@ TEST_F(ValueEntryTest, TimesAndDatesAreCheckedDigitByDigit)
         {"none for both", switchingTimeMode, 15, 0, keys({point, 3, point}), 0xFFFF, 0},
         {"backspace takes a none byte whole", switchingTimeMode, 15, 0, keys({point, back, 2}), 0x2000, 0},
         {"backspace takes none minutes whole", switchingTimeMode, 15, 0, keys({1, 2, point, back, 3}), 0x1230, 0},
-        {"minute tens 0 after none hours is refused", switchingTimeMode, 15, 0, keys({point, 0}), 0xFF00, 1},
+        {"every hour at minute 05", switchingTimeMode, 15, 0, keys({point, 0, 5}), 0xFF05, 0},
+        {"every hour at minute 00", switchingTimeMode, 15, 0x0815, keys({point, 0, 0}), 0xFF00, 0},
     };
     for (const auto &row : rows) {
         open(screen, row.mode | opened, 0, unscaled, row.valueType);
