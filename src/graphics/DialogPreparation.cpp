@@ -199,9 +199,14 @@ void DialogPreparation::prepareDialog(uint32_t layerIndex)
 void DialogPreparation::prepareValueEntry(const LayerRecord &layer, uint32_t layerIndex, uint32_t area)
 {
     SystemBlock &block = context.systemBlock;
-    if (layer.dialogFlags() & editsPin)
-        block.writeValue(layer.sourceAddress(), ValueType::unsigned32, context.settings.accessCode(layer.accessLevel()));
     setDisplayLayout(layer, layerIndex);
+    if (layer.dialogFlags() & editsPin) {
+        // A code change starts empty: the current code is a secret, so it is
+        // neither copied into the system block nor shown.
+        setWord(area, 0, 0);
+        setDisplayValueType(layerIndex, ValueType::unsigned32);
+        return;
+    }
     switch (layer.dialogValueType()) {
     case ValueType::hexArray:
         block.copyBytes(layer.sourceAddress(), area, std::min(layer.dialogLength() / 2, dialogWorkAreaSize));

@@ -188,9 +188,11 @@ TEST_F(DialogPreparationTest, BitsRunsTextsAndPins)
     layer(dialog).setAccessLevel(4);
     layer(dialog).setDialogValueType(ValueType::unsigned32);
     layer(dialog).setDialogMax(99999999);
+    block().setU32(value, 1234);
     enter(0x8000);
-    EXPECT_EQ(block().u32(value), 4711u) << "the PIN of the level is the value edited";
-    EXPECT_EQ(word(0), 4711u);
+    EXPECT_EQ(block().u32(value), 1234u) << "the level's code is not copied into the block";
+    EXPECT_EQ(word(0), 0u) << "the new code starts empty: the current one is not shown";
+    EXPECT_EQ(object(display).valueType(), 6);
 }
 
 TEST_F(DialogPreparationTest, ScheduleDialogsCopyTheRecordAndReadTheCopy)
