@@ -7,7 +7,7 @@
 //     displays and the clock redrawn over their saved backgrounds).
 // and its trend screen (layer 7), its sampling holding a full day of
 // one-minute rows (1440 rows, 4 rows a column of the 360-column chart):
-//   - DemoTrendScreenFullDraw: drawLayer(6) with mode 0x80000000: the
+//   - DemoTrendScreenFullDraw: drawLayer(7) with mode 0x80000000: the
 //     screen, the window prepared (both channels' column buffers), the
 //     chart saved, both curves, the strips and the cursor area;
 //   - DemoTrendScreenRedrawPass: one pass of the redraw queue with the view

@@ -151,7 +151,7 @@ void DialogPreparation::prepareDialog(uint32_t layerIndex)
     std::memset(block.data() + area, 0, dialogWorkAreaSize);
     const uint32_t param = layer.dialogParam();
     const ConstScheduleRecord schedule = programs.scheduleCopy();
-    switch (layer.dialogFlags() >> 24) {
+    switch (dialogKind(layer.dialogFlags())) {
     case DialogKind::time:
         setWord(area, 0, bcdTime(block.u32(SystemAddress::clockHour), block.u32(SystemAddress::clockMinute)));
         break;

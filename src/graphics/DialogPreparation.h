@@ -42,6 +42,19 @@ constexpr uint32_t calendar = 6;
 constexpr uint32_t alarm = 7;
 } // namespace DialogKind
 
+// The dialog kind of a dialog layer's dialogFlags.
+constexpr uint32_t dialogKind(uint32_t dialogFlags)
+{
+    return dialogFlags >> 24;
+}
+
+// True when a dialog layer with these dialogFlags is a value entry, whose
+// display takes its layout from the object that opened it.
+constexpr bool isValueEntry(uint32_t dialogFlags)
+{
+    return dialogKind(dialogFlags) < DialogKind::time || dialogKind(dialogFlags) > DialogKind::alarm;
+}
+
 // Any of these bits in dialogParam: the dialog edits no schedule entry.
 constexpr uint32_t noDialogParam = 0xBA000000;
 // The bytes of a dialog's work area.

@@ -2,6 +2,7 @@
 
 #include "ValueWords.h"
 #include "data/ValueTypes.h"
+#include "graphics/DialogPreparation.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -329,7 +330,7 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
     for (uint32_t layer = 0; layer < screens.layerCount(); ++layer) {
         context.canvas.clear(0xFF000000);
         const vela::ConstLayerRecord record = *screens.layer(layer);
-        const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && (record.dialogFlags() >> 24) == 0;
+        const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && vela::isValueEntry(record.dialogFlags());
         project->navigator().gotoLayer(layer, valueEntry ? vela::DrawMode::enterNoDialog : vela::DrawMode::full);
         const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
         if (!project->frameImage().save(QDir(directory).filePath(name), "PNG"))
