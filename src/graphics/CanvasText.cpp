@@ -3,6 +3,7 @@
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
 
+#include <QtAlgorithms>
 #include <QtEndian>
 #include <algorithm>
 
@@ -58,18 +59,78 @@ GlyphPlacement placeGlyph(int orientation, int64_t px, int64_t py, int64_t colum
     }
 }
 
-// True when some block of a glyph of `columns` x `rows` pixels can land
-// inside a frame of `width` x `height`. Glyphs wholly outside are skipped,
-// which also keeps the coordinates handed to setPixel well inside int.
-bool touchesFrame(const GlyphPlacement &g, int64_t columns, int64_t rows, int64_t width, int64_t height)
+// The pixels a glyph of `columns` x `rows` pixels covers, inclusive.
+struct GlyphBounds {
+    int64_t left, top, right, bottom;
+};
+
+GlyphBounds glyphBounds(const GlyphPlacement &g, int64_t columns, int64_t rows)
 {
     const int64_t lastColumnX = (columns - 1) * g.columnStepX, lastRowX = (rows - 1) * g.rowStepX;
     const int64_t lastColumnY = (columns - 1) * g.columnStepY, lastRowY = (rows - 1) * g.rowStepY;
-    const int64_t left = g.originX + std::min<int64_t>(0, lastColumnX) + std::min<int64_t>(0, lastRowX);
-    const int64_t right = g.originX + std::max<int64_t>(0, lastColumnX) + std::max<int64_t>(0, lastRowX) + g.blockW;
-    const int64_t top = g.originY + std::min<int64_t>(0, lastColumnY) + std::min<int64_t>(0, lastRowY);
-    const int64_t bottom = g.originY + std::max<int64_t>(0, lastColumnY) + std::max<int64_t>(0, lastRowY) + g.blockH;
-    return right > 0 && left < width && bottom > 0 && top < height;
+    return {g.originX + std::min<int64_t>(0, lastColumnX) + std::min<int64_t>(0, lastRowX),
+            g.originY + std::min<int64_t>(0, lastColumnY) + std::min<int64_t>(0, lastRowY),
+            g.originX + std::max<int64_t>(0, lastColumnX) + std::max<int64_t>(0, lastRowX) + g.blockW - 1,
+            g.originY + std::max<int64_t>(0, lastColumnY) + std::max<int64_t>(0, lastRowY) + g.blockH - 1};
+}
+
+void plotGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows, int64_t columns, int64_t rowCount)
+{
+    for (int64_t r = 0; r < rowCount; ++r) {
+        const uint64_t bits = qFromLittleEndian<uint64_t>(rows + r * glyphRowBytes);
+        for (int64_t j = 0; j < columns; ++j) {
+            const bool ink = (bits >> j) & 1;
+            const int64_t bx = g.originX + r * g.rowStepX + j * g.columnStepX;
+            const int64_t by = g.originY + r * g.rowStepY + j * g.columnStepY;
+            for (int64_t v = by; v < by + g.blockH; ++v)
+                for (int64_t u = bx; u < bx + g.blockW; ++u) {
+                    if (ink)
+                        canvas.setPixel(int(u), int(v));
+                    else
+                        canvas.setBackPixel(int(u), int(v));
+                }
+        }
+    }
+}
+
+// One glyph pixel block of w x h words at `p` (rows `stride` words apart) in
+// `word`; a transparent word writes nothing, so a glyph with a transparent
+// background costs only its ink.
+void fillBlock(uint32_t *p, int64_t stride, int64_t w, int64_t h, uint32_t word)
+{
+    if (word == 0)
+        return;
+    for (int64_t v = 0; v < h; ++v, p += stride)
+        for (int64_t u = 0; u < w; ++u)
+            p[u] = applyColourWord(word, p[u]);
+}
+
+// The same pixels as plotGlyph for a glyph wholly inside the frame with a
+// solid pattern, without a test per pixel: block positions are word offsets
+// into the frame, one step per glyph column and one per glyph row.
+void fillGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows, int64_t columns, int64_t rowCount)
+{
+    const int64_t width = canvas.width;
+    const int64_t rowStep = g.rowStepY * width + g.rowStepX;
+    const int64_t columnStep = g.columnStepY * width + g.columnStepX;
+    uint32_t *const frame = canvas.frameBuffer();
+    int64_t rowOffset = g.originY * width + g.originX;
+    const uint64_t columnMask = columns >= 64 ? ~uint64_t(0) : (uint64_t(1) << columns) - 1;
+    for (int64_t r = 0; r < rowCount; ++r, rowOffset += rowStep) {
+        const uint64_t bits = qFromLittleEndian<uint64_t>(rows + r * glyphRowBytes) & columnMask;
+        if (canvas.backColour == 0) {
+            // Only the ink: visit the set bits alone.
+            for (uint64_t ink = bits; ink != 0; ink &= ink - 1) {
+                const int64_t j = qCountTrailingZeroBits(ink);
+                fillBlock(frame + rowOffset + j * columnStep, width, g.blockW, g.blockH, canvas.colour);
+            }
+            continue;
+        }
+        for (int64_t j = 0; j < columns; ++j) {
+            const uint32_t word = (bits >> j) & 1 ? canvas.colour : canvas.backColour;
+            fillBlock(frame + rowOffset + j * columnStep, width, g.blockW, g.blockH, word);
+        }
+    }
 }
 
 } // namespace
@@ -119,24 +180,16 @@ void PanelCanvas::drawText(int x, int y, const char *text)
             continue;
         const GlyphPlacement g = placeGlyph(orientation, px, py, column, scaleX, scaleY);
         column += cellWidth;
-        if (!touchesFrame(g, f.glyphWidth, f.glyphHeight, width, height))
+        // Glyphs wholly outside are skipped, which also keeps the coordinates
+        // handed to setPixel well inside int.
+        const GlyphBounds b = glyphBounds(g, f.glyphWidth, f.glyphHeight);
+        if (b.right < 0 || b.left >= width || b.bottom < 0 || b.top >= height)
             continue;
-        const uint8_t *rows = f.glyph(c);
-        for (int64_t r = 0; r < f.glyphHeight; ++r) {
-            const uint64_t bits = qFromLittleEndian<uint64_t>(rows + r * glyphRowBytes);
-            for (int64_t j = 0; j < f.glyphWidth; ++j) {
-                const bool ink = (bits >> j) & 1;
-                const int64_t bx = g.originX + r * g.rowStepX + j * g.columnStepX;
-                const int64_t by = g.originY + r * g.rowStepY + j * g.columnStepY;
-                for (int64_t v = by; v < by + g.blockH; ++v)
-                    for (int64_t u = bx; u < bx + g.blockW; ++u) {
-                        if (ink)
-                            setPixel(int(u), int(v));
-                        else
-                            setBackPixel(int(u), int(v));
-                    }
-            }
-        }
+        const bool inside = b.left >= 0 && b.right < width && b.top >= 0 && b.bottom < height;
+        if (inside && (pattern == 0 || pattern >= patternCount))
+            fillGlyph(*this, g, f.glyph(c), f.glyphWidth, f.glyphHeight);
+        else
+            plotGlyph(*this, g, f.glyph(c), f.glyphWidth, f.glyphHeight);
     }
 }
 

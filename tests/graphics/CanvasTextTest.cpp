@@ -193,3 +193,36 @@ TEST(CanvasText, UnusableFontDrawsNothing)
     shortData.canvas.drawText(0, 0, "A");
     EXPECT_TRUE(shortData.painted().empty());
 }
+
+TEST(CanvasText, CutGlyphsDrawAsWholeOnes)
+{
+    // A glyph wholly inside the frame and one cut by its edge take different
+    // ways to the pixels; both must give the same words, over a background
+    // that shows blends. Canvas `cut` sees the frame of `whole` shifted by
+    // (shift, shift), so glyphs near x or y = shift in `whole` are cut there.
+    constexpr int shift = 50;
+    const uint32_t backs[] = {0, 0xFF000000, 0x80102030};
+    const std::pair<uint8_t, uint8_t> scales[] = {{1, 1}, {2, 3}};
+    for (int orientation = 0; orientation < 4; ++orientation)
+        for (const uint32_t back : backs)
+            for (const auto &scale : scales) {
+                TextCanvas whole, cut;
+                for (TextCanvas *t : {&whole, &cut}) {
+                    const int offset = t == &cut ? shift : 0;
+                    for (int y = 0; y < 200; ++y)
+                        for (int x = 0; x < 200; ++x)
+                            t->canvas.frameBuffer()[y * 200 + x] = 0xFF000000 | uint32_t((x + offset) * 977 + (y + offset) * 131);
+                    t->canvas.backColour = back;
+                    t->canvas.colour = 0xC0F0E0D0;
+                    t->canvas.textOrientation = orientation;
+                    t->canvas.scaleX = scale.first;
+                    t->canvas.scaleY = scale.second;
+                    t->canvas.drawText(60 - offset, 60 - offset, "AD\nDA");
+                }
+                bool differs = false;
+                for (int y = 0; y + shift < 200; ++y)
+                    for (int x = 0; x + shift < 200; ++x)
+                        differs |= pixelAt(cut.canvas, x, y) != pixelAt(whole.canvas, x + shift, y + shift);
+                EXPECT_FALSE(differs) << orientation << " " << back << " " << int(scale.first);
+            }
+}
