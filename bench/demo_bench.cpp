@@ -1,20 +1,22 @@
-// The demo project's start screen on its 480 x 800 panel (docs/demo.md):
-//   - DemoStartScreenFullDraw: drawLayer with mode 0x80000000, as a screen
-//     change does it: the frame cleared, every object drawn, the touch maps,
-//     the condition list and the redraw queue rebuilt;
-//   - DemoStartScreenRedrawPass: one pass of the redraw queue that the full
-//     draw leaves, as the redraw task makes it every 150 ms (the value
-//     displays and the clock redrawn over their saved backgrounds).
-// and its trend screen (layer 7), its sampling holding a full day of
-// one-minute rows (1440 rows, 4 rows a column of the 360-column chart):
-//   - DemoTrendScreenFullDraw: drawLayer(7) with mode 0x80000000: the
-//     screen, the window prepared (both channels' column buffers), the
-//     chart saved, both curves, the strips and the cursor area;
-//   - DemoTrendScreenRedrawPass: one pass of the redraw queue with the view
-//     due (the chart restored and both curves drawn again, beside the
-//     screen's clock texts, current values and time stamps).
-// Items are frames, so items_per_second reads as frames per second.
+// The demo project on its 480 x 800 panel (docs/demo.md), screen by screen
+// (the argument is the layer):
+//   - DemoFullDraw: the screen entered as a screen change enters it (a
+//     value entry without its opener, a dialog prepared from its own
+//     record, as velarun's atlas shows them): the frame cleared, every
+//     object drawn, the touch maps, the condition list and the redraw queue
+//     rebuilt;
+//   - DemoRedrawPass: one pass of the redraw queue that the full draw leaves,
+//     as the redraw task makes it every 150 ms (value displays, clocks and
+//     lists redrawn over their saved backgrounds); on the trend screen with
+//     its view due (the chart restored and both curves drawn again).
+// The demo's sampling holds a full day of one-minute rows (1440 rows, 4 rows
+// a column of the trend screen's 360-column chart).
+//   - DemoStartToFirstFrame: the package unpacked, its records checked, the
+//     panel started and run to its first drawn frame (200 ms of panel time).
+// Items are frames (start-ups for the last), so items_per_second reads as
+// frames per second.
 #include "PanelRun.h"
+#include "graphics/DialogPreparation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,72 +66,78 @@ struct DemoPanel {
     vela::PanelRun run;
 };
 
-void DemoStartScreenFullDraw(benchmark::State &state)
+// Enters `layer` as the atlas does; returns the mode it used.
+uint32_t enterLayer(DemoPanel &panel, uint32_t layer)
 {
-    DemoPanel panel;
-    if (!panel.running()) {
-        state.SkipWithError("the demo package did not start");
-        return;
-    }
-    for (auto _ : state) {
-        panel.renderer().drawLayer(0, vela::DrawMode::full);
-        benchmark::DoNotOptimize(panel.frame());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
+    const vela::ConstLayerRecord record = *panel.run.project->tables().screens().layer(layer);
+    const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && vela::isValueEntry(record.dialogFlags());
+    const uint32_t mode = valueEntry ? vela::DrawMode::enterNoDialog : vela::DrawMode::full;
+    panel.run.project->navigator().gotoLayer(layer, mode);
+    return mode;
 }
-BENCHMARK(DemoStartScreenFullDraw)->Unit(benchmark::kMicrosecond);
 
-void DemoStartScreenRedrawPass(benchmark::State &state)
-{
-    DemoPanel panel;
-    if (!panel.running()) {
-        state.SkipWithError("the demo package did not start");
-        return;
-    }
-    panel.renderer().drawLayer(0, vela::DrawMode::full);
-    for (auto _ : state) {
-        panel.renderer().runRedrawQueue(panel.scripts());
-        benchmark::DoNotOptimize(panel.frame());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(DemoStartScreenRedrawPass)->Unit(benchmark::kMicrosecond);
-
-void DemoTrendScreenFullDraw(benchmark::State &state)
+void DemoFullDraw(benchmark::State &state)
 {
     DemoPanel panel;
     if (!panel.running() || !panel.fillTrendDay()) {
         state.SkipWithError("the demo package did not start with its day sampling");
         return;
     }
+    const uint32_t layer = uint32_t(state.range(0));
+    panel.run.project->navigator().login(255);   // every screen, whatever its access level
     for (auto _ : state) {
-        panel.renderer().drawLayer(DemoPanel::trendLayer, vela::DrawMode::full);
+        enterLayer(panel, layer);
         benchmark::DoNotOptimize(panel.frame());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DemoTrendScreenFullDraw)->Unit(benchmark::kMicrosecond);
 
-void DemoTrendScreenRedrawPass(benchmark::State &state)
+void DemoRedrawPass(benchmark::State &state)
 {
     DemoPanel panel;
     if (!panel.running() || !panel.fillTrendDay()) {
         state.SkipWithError("the demo package did not start with its day sampling");
         return;
     }
-    panel.renderer().drawLayer(DemoPanel::trendLayer, vela::DrawMode::full);
+    const uint32_t layer = uint32_t(state.range(0));
+    panel.run.project->navigator().login(255);
+    enterLayer(panel, layer);
     for (auto _ : state) {
-        panel.run.project->trendViews().redrawSoon(0);   // the screen's one view, due on this pass
+        if (layer == DemoPanel::trendLayer)
+            panel.run.project->trendViews().redrawSoon(0);   // the screen's one view, due on this pass
         panel.renderer().runRedrawQueue(panel.scripts());
         benchmark::DoNotOptimize(panel.frame());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(DemoTrendScreenRedrawPass)->Unit(benchmark::kMicrosecond);
+
+void DemoStartToFirstFrame(benchmark::State &state)
+{
+    const QByteArray package = DemoPanel::demoPackage();
+    for (auto _ : state) {
+        vela::PanelRun run(package, 1778753376);
+        if (!run.start()) {
+            state.SkipWithError("the demo package did not start");
+            return;
+        }
+        run.advance(200);   // the first redraw pass comes at 150 ms
+        benchmark::DoNotOptimize(run.project->context().canvas.frameBuffer());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(DemoStartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One full draw and one redraw pass per layer of the demo.
+void registerScreens()
+{
+    DemoPanel panel;
+    const uint32_t layers = panel.running() ? panel.run.project->tables().screens().layerCount() : 1;
+    for (const auto &[name, function] : {std::pair{"DemoFullDraw", DemoFullDraw}, {"DemoRedrawPass", DemoRedrawPass}})
+        benchmark::RegisterBenchmark(name, function)->DenseRange(0, int(layers) - 1)->Unit(benchmark::kMicrosecond);
+}
 
 } // namespace
 
@@ -137,6 +145,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    registerScreens();
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qtbase5-dev
-  libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev
+  libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev libpixman-1-dev
   clang libclang-rt-14-dev
   xfonts-terminus pcf2bdf
   xvfb xauth xdotool
