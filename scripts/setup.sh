@@ -15,6 +15,7 @@ PACKAGES=(
   sox vorbis-tools pulseaudio pulseaudio-utils
   qt6-base-dev qt6-multimedia-dev
   man-db file libxml2-utils desktop-file-utils debootstrap
+  python3
 )
 
 missing=()
