@@ -7,7 +7,10 @@
 # clock saver on the standby screen after a minute without a touch. A second
 # run plays the same script for its first hour only. Each run prints the
 # whole process's user + system CPU time and peak resident memory
-# (/usr/bin/time), and how many schedule and alarm events the trace shows.
+# (/usr/bin/time), how many schedule and alarm events the trace shows, the
+# panel's clock at the end beside the host clock (the panel reads the host
+# clock again every minute, so they differ by less than a minute), and what
+# velarun wrote to its error output.
 #   bench/demo_soak.sh [BUILD_DIR] [HOURS]   (default: build, a Release build; 24)
 set -euo pipefail
 build="${1:-build}"
@@ -47,14 +50,23 @@ script() {
   echo "wait 1000"
   while ((t + cycle_ms <= total)); do cycle; t=$((t + cycle_ms)); done
   echo "wait $((total - t))"
+  # The panel's clock: year, month, day, hour, minute, second.
+  for address in 64000 64004 64008 64012 64016 64020; do echo "read $address 6"; done
 }
 
 run() {
   local seconds=$1 name=$2
   script "$seconds" > "$work/script.txt"
   /usr/bin/time -f "%U %S %M" -o "$work/time.txt" env TZ=UTC "$velarun" "$package" \
-      --clock "2026-05-14 10:09:36" --trace schedules,alarms,layers --script "$work/script.txt" > "$work/trace.txt"
+      --clock "2026-05-14 10:09:36" --trace schedules,alarms,layers --script "$work/script.txt" \
+      > "$work/trace.txt" 2> "$work/errors.txt"
   read -r user system rss < "$work/time.txt"
+  local host panel
+  host=$(TZ=UTC date -d "2026-05-14 10:09:36 UTC + $seconds seconds" '+%Y-%m-%d %H:%M:%S')
+  panel=$(awk '/^640[0-2][0-9] 6 / { v[$1] = $3 }
+               END { printf "%04d-%02d-%02d %02d:%02d:%02d", v[64000], v[64004], v[64008], v[64012], v[64016], v[64020] }' \
+          "$work/trace.txt")
+  echo "$name panel clock $panel, host clock $host, $(wc -l < "$work/errors.txt") lines of errors"
   awk -v name="$name" -v user="$user" -v sys="$system" -v rss="$rss" -v panel="$seconds" '
     / schedule / { schedules++ } / alarm come / { come++ } / alarm go / { go++ } / alarm ack / { ack++ }
     / layer 21$/ { standby++ }  # the standby screen, the last layer
