@@ -192,6 +192,7 @@ void ScriptEngine::primeScripts()
 
 int32_t ScriptEngine::runScript(uint32_t index)
 {
+    commandsRun = 0;
     if (index >= count)
         return notFired;
     const ScriptRecord script(headers + size_t(index) * scriptRecordSize);
@@ -275,10 +276,11 @@ int32_t ScriptEngine::execute(const ScriptRecord &script)
     const uint64_t end = first + script.commandCount();
     uint64_t index = first;
     Run run(commands);   // the registers live for this run only
-    for (uint32_t steps = 0; steps < instructionLimit && index < end; ++steps) {
+    while (commandsRun < instructionLimit && index < end) {
         if ((index + 1) * scriptCommandSize > commandBytes)
             return 0;   // the command would lie past the end of scriptcmd.dat
         run.command = ConstScriptCommand(commands + index * scriptCommandSize);
+        ++commandsRun;
         const Step step = perform(run);
         if (step.finished)
             return step.result;

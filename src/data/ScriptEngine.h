@@ -49,6 +49,9 @@ public:
     // Offers script `index` a run: -1 when its trigger did not fire, 0 when
     // it ran to its end, layerRequest + layer when it asks for a layer.
     int32_t runScript(uint32_t index);
+    // Commands the last runScript performed (0 when it did not fire); the
+    // redraw pass adds them up against its budget.
+    uint32_t lastRunCommands() const { return commandsRun; }
 
 private:
     struct Run;
@@ -81,6 +84,7 @@ private:
     SystemBlock &systemBlock;
     ScriptEffects &effects;
     PanelTrace *const trace;
+    uint32_t commandsRun = 0;
 };
 
 } // namespace vela

@@ -11,6 +11,7 @@ void RedrawQueue::clear()
 {
     std::fill(bytes.begin(), bytes.end(), uint8_t(0));
     writePosition = 0;
+    resumeAt = 0;
 }
 
 void RedrawQueue::append(const RedrawEntry &entry)
@@ -29,6 +30,8 @@ RedrawEntry RedrawQueue::entry(size_t index) const
 
 void RedrawQueue::write(size_t index, const RedrawEntry &entry)
 {
+    if (index == 0)
+        resumeAt = 0;
     uint8_t *p = bytes.data() + index * entrySize;
     p[0] = entry.requestType;
     p[1] = entry.periodSeconds;
@@ -47,12 +50,16 @@ uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
 
 bool Renderer::runRedrawQueue(ScriptEngine &scripts)
 {
-    if (context.redrawQueue.entry(0).requestType == RequestType::end)
+    RedrawQueue &queue = context.redrawQueue;
+    if (queue.entry(0).requestType == RequestType::end)
         return false;
     bool drawn = false;
+    uint64_t commands = 0;   // script commands this pass has run
     const uint32_t second = context.systemBlock.u32(SystemAddress::clockSecond);
-    for (size_t k = 0; k < RedrawQueue::entryCount; ++k) {
-        const RedrawEntry entry = context.redrawQueue.entry(k);
+    const size_t start = queue.resumeEntry();
+    queue.setResumeEntry(0);
+    for (size_t k = start; k < RedrawQueue::entryCount; ++k) {
+        const RedrawEntry entry = queue.entry(k);
         switch (entry.requestType) {
         case RequestType::end:
             k = RedrawQueue::entryCount;
@@ -78,13 +85,19 @@ bool Renderer::runRedrawQueue(ScriptEngine &scripts)
                 drawLayer(entry.layerIndex, entry.drawMode);
             else
                 drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
-            context.redrawQueue.setLastSecond(k, uint8_t(second));
+            queue.setLastSecond(k, uint8_t(second));
             break;
         case RequestType::script:
+            if (commands >= passCommandBudget) {
+                queue.setResumeEntry(k);   // this script and the rest: the next pass
+                k = RedrawQueue::entryCount;
+                break;
+            }
             if (runQueuedScript(scripts, entry.layerIndex)) {
                 context.requestViewUpdate();   // the layer change rebuilt the queue
                 return false;
             }
+            commands += scripts.lastRunCommands();
             break;
         case RequestType::alarmBar:
             if (runAlarmBar(drawn))

@@ -69,11 +69,18 @@ public:
     // Byte 1 of a periodic entry; 0 makes the next pass draw it.
     void setPeriod(size_t index, uint8_t seconds) { bytes[index * entrySize + 1] = seconds; }
     size_t size() const { return writePosition; }
+    // The entry the next pass starts at: a pass that spent its command
+    // budget leaves the rest of the queue, in order, to the next one. 0
+    // again after clear() and after a write into entry 0 (a posted request
+    // goes first).
+    size_t resumeEntry() const { return resumeAt; }
+    void setResumeEntry(size_t index) { resumeAt = index; }
 
     std::vector<uint8_t> bytes;
 
 private:
     size_t writePosition = 0;
+    size_t resumeAt = 0;
 };
 
 // Seconds since `lastSecond` by the panel's rule: when the minute has turned

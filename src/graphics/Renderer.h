@@ -58,6 +58,11 @@ public:
     // (the standby layer drawn, no view update): the saver task runs from
     // now on and the redraw task slows down.
     bool runRedrawQueue(ScriptEngine &scripts);
+    // Script commands after which a pass starts no further script: the
+    // rest of the queue waits for the next pass. A pass thus runs fewer than
+    // twice the engine's limit per run, a few milliseconds, and the touch
+    // task and the tick keep their pace whatever the project queues.
+    static constexpr uint64_t passCommandBudget = ScriptEngine::instructionLimit;
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.

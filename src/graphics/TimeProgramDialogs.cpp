@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace vela {
@@ -55,18 +56,25 @@ std::string fieldText(const uint8_t *bytes, size_t length)
     return std::string(reinterpret_cast<const char *>(bytes), std::find(bytes, bytes + length, 0) - bytes);
 }
 
-void fillBox(PanelCanvas &canvas, uint32_t colour, int x1, int y1, int x2, int y2)
+// Positions are a layer origin plus an offset, in 64 bits so that a hostile
+// origin cannot overflow; the canvas clips what lies outside the frame.
+int toInt(int64_t v)
 {
-    canvas.colour = colour;
-    canvas.fillRect(x1, y1, x2, y2);
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void drawTextIn(PanelCanvas &canvas, uint32_t colour, int x, int y, const std::string &text, uint8_t align)
+void fillBox(PanelCanvas &canvas, uint32_t colour, int64_t x1, int64_t y1, int64_t x2, int64_t y2)
+{
+    canvas.colour = colour;
+    canvas.fillRect(toInt(x1), toInt(y1), toInt(x2), toInt(y2));
+}
+
+void drawTextIn(PanelCanvas &canvas, uint32_t colour, int64_t x, int64_t y, const std::string &text, uint8_t align)
 {
     const uint8_t objectAlign = canvas.textAlign;
     canvas.colour = colour;
     canvas.textAlign = align;
-    canvas.drawText(x, y, text.c_str());
+    canvas.drawText(toInt(x), toInt(y), text.c_str());
     canvas.textAlign = objectAlign;
 }
 
@@ -118,26 +126,30 @@ void drawCalendarDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
 {
     if (!workAreaFits(place.workArea))
         return;
-    const int32_t month = int32_t(block.u32(place.workArea + 4)) + 1;
+    const uint32_t monthIndex = block.u32(place.workArea + 4);   // 0..11
+    if (monthIndex > 11)
+        return;
+    const int32_t month = int32_t(monthIndex) + 1;
     const PanelDate first = makeDate(int32_t(block.u32(place.workArea)), month, 1);
     if (!first.valid())
         return;
     const PanelDate start = addDays(first, -first.weekday);
     const ConstCalendarRecord days = programs.calendarCopy();
+    const int64_t ox = place.x, oy = place.y;
     for (int cell = 0; cell < gridRows * gridColumns; ++cell) {
         const PanelDate date = addDays(start, cell);
         if (!date.valid())
             continue;   // past the end of 2100
         const int r = cell / gridColumns, c = cell % gridColumns;
-        const int x = place.x + gridLeft + cellPitch * c, y = place.y + gridTop + cellPitch * r;
+        const int64_t x = ox + gridLeft + cellPitch * c, y = oy + gridTop + cellPitch * r;
         const bool marked = days.marked(dayIndex(date.year, date.month, date.day));
         fillBox(canvas, marked ? markedGrey : panelBlue, x, y, x + cellSize - 1, y + cellSize - 1);
-        drawTextIn(canvas, dayNumberColour(date, month, marked), place.x + dayNumberX + cellPitch * c,
-                   place.y + numberY + cellPitch * r, twoDigits(uint32_t(date.day)), canvas.textAlign);
+        drawTextIn(canvas, dayNumberColour(date, month, marked), ox + dayNumberX + cellPitch * c,
+                   oy + numberY + cellPitch * r, twoDigits(uint32_t(date.day)), canvas.textAlign);
         if (place.options & cellStateOption)
             setStateBit(block, place.workArea + 12, uint32_t(cell), date.month != month);
         if (c == 0)
-            drawTextIn(canvas, weekNumberColour, place.x + weekNumberX, place.y + numberY + cellPitch * r,
+            drawTextIn(canvas, weekNumberColour, ox + weekNumberX, oy + numberY + cellPitch * r,
                        twoDigits(uint32_t(date.week)), canvas.textAlign);
     }
 }
@@ -148,7 +160,7 @@ void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
     if (!workAreaFits(place.workArea))
         return;
     const ConstScheduleRecord schedule = programs.scheduleCopy();
-    const int x = place.x, y = place.y;
+    const int64_t x = place.x, y = place.y;
     fillBox(canvas, panelBlue, x + 18, y + 10, x + 436, y + 32);
     drawTextIn(canvas, white, x + 228, y + 10, fieldText(schedule.data() + ScheduleOffset::scheduleName, 32), 1);
     fillBox(canvas, panelBlue, x + 18, y + 38, x + 407, y + 294);
@@ -163,7 +175,7 @@ void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
     uint32_t buttons[2] = {0xFFFFFFFF, 0xFFFFFFFF};
     for (uint32_t row = 0; row < rowsPerPage && page * rowsPerPage + row < entries; ++row) {
         const uint32_t entry = page * rowsPerPage + row;
-        const int rowY = y + rowTop + rowPitch * int(row);
+        const int64_t rowY = y + rowTop + rowPitch * int64_t(row);
         const uint8_t code = schedule.dayCode(entry);
         const char *const *names = language == DayNames::german ? germanDayNames : englishDayNames;
         drawTextIn(canvas, white, x + dayNameX, rowY, code < 10 ? names[code] : "", 0);
@@ -186,9 +198,9 @@ void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
     }
     block.setU32(place.workArea, buttons[0]);
     block.setU32(place.workArea + 4, buttons[1]);
-    const int thumb = scrollHeight / int(pages);
-    fillBox(canvas, scrollThumbColour, x + 415, y + scrollTop + int(page) * thumb, x + 453,
-            y + scrollTop + int(page + 1) * thumb - 1);
+    const int64_t thumb = scrollHeight / int64_t(pages);
+    fillBox(canvas, scrollThumbColour, x + 415, y + scrollTop + int64_t(page) * thumb, x + 453,
+            y + scrollTop + int64_t(page + 1) * thumb - 1);
 }
 
 } // namespace vela

@@ -461,6 +461,26 @@ TEST_F(ScriptEngineTest, EndlessLoopEndsAtTheInstructionLimit)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(block.u32(200), 33333u);
     EXPECT_EQ(trace.events, (std::vector<std::string>{"script 0 0"}));
+    EXPECT_EQ(engine().lastRunCommands(), ScriptEngine::instructionLimit);
+}
+
+// What the redraw pass adds up: the commands a run performed, its ending
+// command included; 0 when the trigger did not fire.
+TEST_F(ScriptEngineTest, LastRunCountsTheCommandsPerformed)
+{
+    addScript(TriggerKind::always, {move(at(200, 2), constant(1)), move(at(201, 2), constant(1))});
+    addScript(TriggerKind::always, {move(at(200, 2), constant(1)), {ScriptOpcode::end}, move(at(201, 2), constant(1))});
+    addScript(TriggerKind::always, {{ScriptOpcode::jump, {}, {}, distances(5)}, move(at(201, 2), constant(1))});
+    addScript(TriggerKind::once, {move(at(200, 2), constant(1))});
+    engine().primeScripts();
+    const struct {
+        uint32_t script;
+        uint32_t commands;
+    } runs[] = {{0, 2}, {1, 2}, {2, 1}, {3, 1}, {3, 0}, {9, 0}};
+    for (const auto &run : runs) {
+        engine().runScript(run.script);
+        EXPECT_EQ(engine().lastRunCommands(), run.commands) << "script " << run.script;
+    }
 }
 
 TEST_F(ScriptEngineTest, JumpsOutOfTheScriptEndIt)

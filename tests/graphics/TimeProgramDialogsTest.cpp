@@ -9,6 +9,7 @@
 #include "package/EventRecords.h"
 
 #include <cstring>
+#include <limits>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -143,7 +144,7 @@ TEST_F(TimeProgramDialogsTest, DialogsOutsideTheirRangesDrawNothing)
     const std::vector<uint32_t> before = frameCopy(canvas);
     const struct {
         uint32_t year, month;
-    } months[] = {{1978, 11}, {2101, 0}, {2024, 12}, {0xFFFFFFFF, 0}};
+    } months[] = {{1978, 11}, {2101, 0}, {2024, 12}, {0xFFFFFFFF, 0}, {2024, 0x7FFFFFFF}, {2024, 0xFFFFFFFF}};
     for (const auto &month : months) {
         block.setU32(workArea, month.year);
         block.setU32(workArea + 4, month.month);
@@ -155,6 +156,24 @@ TEST_F(TimeProgramDialogsTest, DialogsOutsideTheirRangesDrawNothing)
     }
     EXPECT_EQ(changedPixels(canvas, before), 0);
     EXPECT_EQ(words(3, 2), (std::vector<uint32_t>{0u, 0u}));
+}
+
+// A layer origin at the ends of its range puts the whole dialog outside the
+// frame; the positions never pass the int range on the way.
+TEST_F(TimeProgramDialogsTest, DialogsAtExtremeOriginsDrawNothing)
+{
+    loadCalendar();
+    loadSchedule(10);
+    block.setU32(workArea, 2024);
+    block.setU32(workArea + 4, 2);
+    const std::vector<uint32_t> before = frameCopy(canvas);
+    const int32_t low = std::numeric_limits<int32_t>::min(), high = std::numeric_limits<int32_t>::max();
+    const int32_t origins[][2] = {{high, 0}, {0, high}, {high, high}, {low, 0}, {0, low}, {low, high}};
+    for (const auto &origin : origins) {
+        drawCalendarDialog(canvas, block, programs, {origin[0], origin[1], workArea, 0});
+        drawScheduleDialog(canvas, block, programs, project, DayNames::english, {origin[0], origin[1], workArea, 0xF});
+        EXPECT_EQ(changedPixels(canvas, before), 0) << origin[0] << ", " << origin[1];
+    }
 }
 
 TEST_F(TimeProgramDialogsTest, ScheduleDialogShowsAPageOfSwitchingTimes)

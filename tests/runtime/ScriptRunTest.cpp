@@ -166,4 +166,78 @@ TEST_F(ScriptRunTest, ScreenChangeOfAScriptEndsTheScreenSaver)
     }
 }
 
+// Global scripts that run forever (a jump to itself, cut off by the
+// engine's limit per run) or end at once (`longRuns` tells which), on two
+// empty layers.
+QByteArray scriptsPackage(const std::vector<bool> &longRuns)
+{
+    std::vector<uint8_t> scriptCommands = command(ScriptOpcode::jump, 0, 0, 0, 0);
+    ScriptCommand(scriptCommands.data()).setJumpDistance(-1);
+    const std::vector<uint8_t> end = command(ScriptOpcode::end, 0, 0, 0, 0);
+    scriptCommands.insert(scriptCommands.end(), end.begin(), end.end());
+    std::vector<uint8_t> headers(longRuns.size() * scriptRecordSize, 0);
+    for (size_t k = 0; k < longRuns.size(); ++k) {
+        const ScriptRecord script(headers.data() + k * scriptRecordSize);
+        script.setTriggerKind(TriggerKind::always);
+        script.setFirstCommand(longRuns[k] ? 0 : 1);
+        script.setCommandCount(1);
+    }
+    return packPackage({{"settings.dat", settingsMember()},
+                        {"layers.dat", bytesOf(std::vector<uint8_t>(2 * layerRecordSize, 0))},
+                        {"objects.dat", BlockCodec::packBlock(QByteArray())},
+                        {"script.dat", BlockCodec::packBlock(bytesOf(headers))},
+                        {"scriptcmd.dat", BlockCodec::packBlock(bytesOf(scriptCommands))}});
+}
+
+// A pass starts no script once it has run a long one's worth of commands;
+// the next pass goes on with the script it stopped at, so each script runs
+// once per walk of the queue, in order, none left out and none twice. A
+// posted screen change goes before the rest of a cut walk.
+TEST_F(ScriptRunTest, PassStopsAtItsCommandBudgetAndTheNextGoesOn)
+{
+    static_assert(Renderer::passCommandBudget == ScriptEngine::instructionLimit);
+    auto panel = makeFromBlock(scriptsPackage({true, false, false, true, true, false}));
+    EventTrace trace;
+    panel->project->setTrace(&trace);
+    ASSERT_TRUE(panel->start());
+    Renderer &renderer = panel->project->renderer();
+    ScriptEngine &scripts = panel->project->scripts();
+    const auto pass = [&] {
+        trace.events.clear();
+        renderer.runRedrawQueue(scripts);
+        return trace.events;
+    };
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(pass(), Events({"layer 0"}));
+    for (int walk = 0; walk < 2; ++walk) {
+        EXPECT_EQ(pass(), Events({"script 0 0"}));
+        EXPECT_EQ(pass(), Events({"script 1 0", "script 2 0", "script 3 0"}));
+        EXPECT_EQ(pass(), Events({"script 4 0"}));
+        EXPECT_EQ(pass(), Events({"script 5 0"}));
+    }
+    EXPECT_EQ(pass(), Events({"script 0 0"}));
+    panel->project->context().redrawQueue.post(1, DrawMode::full);
+    EXPECT_EQ(pass(), Events({"layer 1"}));
+    EXPECT_EQ(pass(), Events({"script 0 0"}));
+}
+
+// Many scripts that each run to the engine's limit: one per pass.
+TEST_F(ScriptRunTest, ManyLongScriptsRunOnePerPass)
+{
+    const size_t count = 20;
+    auto panel = makeFromBlock(scriptsPackage(std::vector<bool>(count, true)));
+    EventTrace trace;
+    panel->project->setTrace(&trace);
+    ASSERT_TRUE(panel->start());
+    Renderer &renderer = panel->project->renderer();
+    ScriptEngine &scripts = panel->project->scripts();
+    renderer.runRedrawQueue(scripts);   // the start screen
+    for (size_t k = 0; k < 2 * count; ++k) {
+        trace.events.clear();
+        renderer.runRedrawQueue(scripts);
+        EXPECT_EQ(trace.events, std::vector<std::string>({"script " + std::to_string(k % count) + " 0"}));
+        EXPECT_EQ(scripts.lastRunCommands(), ScriptEngine::instructionLimit);
+    }
+}
+
 } // namespace
