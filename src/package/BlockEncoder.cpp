@@ -35,9 +35,9 @@ constexpr uint32_t skipLength = 5;           // matches whose inside is not sear
 constexpr uint32_t flagCost = 32;
 constexpr uint32_t byteCost = 248;
 constexpr uint32_t literalCost = flagCost + byteCost;
-// Decoding a back-reference takes about as long as a whole run of literals,
-// so each one is charged 1.5 bytes more than its size: fewer, longer
-// references decode faster (docs/codec.md has the figures).
+// Decoding a back-reference takes longer than a run of literals, so each one
+// is charged half a byte more than its size: that drops the references that
+// barely pay, which slow the decoder most (docs/codec.md has the figures).
 constexpr uint32_t referencePenalty = byteCost / 2;
 
 // Stream bytes of the cheapest back-reference form for (offset, length).
