@@ -26,7 +26,7 @@ constexpr size_t shortHeaderLimit = 216;     // inputs below this get the 3-byte
 
 // Parse tuning, found by measuring a mixed corpus (docs/codec.md).
 constexpr uint32_t niceLength = 64;          // take a match this long without weighing
-constexpr uint32_t rowWays = 4;              // positions kept and tried per 4-byte hash
+constexpr uint32_t rowWays = 8;              // positions kept per 4-byte hash (one tag byte each)
 constexpr size_t chunkSize = 2048;           // positions per parse chunk
 constexpr uint32_t skipLength = 5;           // matches whose inside is not searched
 
@@ -35,10 +35,10 @@ constexpr uint32_t skipLength = 5;           // matches whose inside is not sear
 constexpr uint32_t flagCost = 32;
 constexpr uint32_t byteCost = 248;
 constexpr uint32_t literalCost = flagCost + byteCost;
-// Decoding a back-reference takes about as long as a whole run of literals,
-// so each one is charged 1.5 bytes more than its size: fewer, longer
-// references decode faster (docs/codec.md has the figures).
-constexpr uint32_t referencePenalty = byteCost * 3 / 2;
+// Decoding a back-reference takes longer than a run of literals, so each one
+// is charged half a byte more than its size: that drops the references that
+// barely pay, which slow the decoder most (docs/codec.md has the figures).
+constexpr uint32_t referencePenalty = byteCost / 2;
 
 // Stream bytes of the cheapest back-reference form for (offset, length).
 inline uint32_t referenceBytes(uint32_t offset, uint32_t length)
@@ -101,24 +101,27 @@ inline int offsetClass(uint32_t offset)
 }
 
 // Finds back-references of 4 bytes or more through a hash table that keeps,
-// for each 4-byte hash, a row of its most recent positions. A row sits in one
-// cache line, so a search waits for one memory access, not for a chain of
-// them. The table is sized to the input, so that small inputs stay cheap.
+// for each 4-byte hash, a row of its most recent positions and one tag byte
+// per position (8 more bits of the hash). A row fills one cache line, so a
+// search waits for one memory access; it compares the 8 tags at once and
+// reads the input only at positions whose tag agrees. The row of a position
+// a few bytes ahead is fetched early. The table is sized to the input, so
+// that small inputs stay cheap.
 // (3-byte matches are not searched: they save at most 2 bytes, and decoding
 // them costs as much time as a long one.)
 class MatchFinder {
 public:
     MatchFinder(const uint8_t *data, size_t size, size_t matchEnd)
-        : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, 14)),
-          rows_(size_t(rowWays) << rowBits_, none)
+        : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, maxRowBits)),
+          rows_(size_t(1) << rowBits_)
     {
     }
 
     // Adds position p (p + 4 <= the input size).
     void insert(uint32_t p)
     {
-        const uint32_t word = load32(data_ + p);
-        push(&rows_[hash4(word) * rowWays], p);
+        prefetch(p);
+        push(slotOf(load32(data_ + p)), p);
     }
 
     // Inserts p and lists the matches at p into `out`, returning their count:
@@ -130,12 +133,18 @@ public:
         const uint8_t *cur = data_ + p;
         const uint32_t word = load32(cur);
         const uint32_t limit = uint32_t(std::min<size_t>(maxLength, matchEnd_ - p));
+        const Slot slot = slotOf(word);
+        const Row &row = rows_[slot.row];
+        prefetch(p);
         int count = 0;
 
-        uint32_t *row = &rows_[hash4(word) * rowWays];
-        // Newest first, so offsets only grow.
-        for (uint32_t k = 0; k < rowWays; ++k) {
-            const uint32_t c = row[k];
+        // Bit 8k + 7 set where tag k may equal ours (a borrow can set a few
+        // more; the word test below sorts those out). Newest first, so
+        // offsets only grow.
+        const uint64_t diff = row.tags ^ (slot.tag * 0x0101010101010101ull);
+        uint64_t candidates = (diff - 0x0101010101010101ull) & ~diff & 0x8080808080808080ull;
+        for (; candidates; candidates &= candidates - 1) {
+            const uint32_t c = row.positions[__builtin_ctzll(candidates) >> 3];
             if (c == none || p - c > maxOffset)
                 break;
             const uint32_t offset = p - c;
@@ -157,7 +166,7 @@ public:
             if (length >= niceLength)
                 break;
         }
-        push(row, p);
+        push(slot, p);
         return count;
     }
 
@@ -165,6 +174,19 @@ public:
 
 private:
     static constexpr uint32_t none = 0xFFFFFFFFu;
+    static constexpr int maxRowBits = 14;        // 1 MiB of rows at most
+    static constexpr uint32_t prefetchDistance = 8; // bytes ahead whose row is fetched early
+
+    struct alignas(64) Row {
+        uint64_t tags = 0;                     // the tag of position k in byte k
+        uint32_t positions[rowWays] = {none, none, none, none, none, none, none, none};
+    };
+    static_assert(rowWays == 8 && sizeof(Row) == 64, "a row is 8 positions in one cache line");
+
+    struct Slot {
+        size_t row;
+        uint64_t tag;
+    };
 
     // Bits of a table for `count` entries: enough to hold them, 8 to `max`.
     static int tableBits(size_t count, int max)
@@ -175,20 +197,34 @@ private:
         return bits;
     }
 
-    // Makes p the newest position of a row, dropping the oldest.
-    static void push(uint32_t *row, uint32_t p)
+    // The row of a 4-byte word (the hash's top bits) and its tag (the next 8).
+    Slot slotOf(uint32_t word) const
     {
-        for (uint32_t k = rowWays - 1; k > 0; --k)
-            row[k] = row[k - 1];
-        row[0] = p;
+        const uint64_t h = uint64_t(word) * 0x9E3779B97F4A7C15ull;
+        return {size_t(h >> (64 - rowBits_)), (h >> (56 - rowBits_)) & 0xFF};
     }
 
-    uint32_t hash4(uint32_t word) const { return (word * 2654435761u) >> (32 - rowBits_); }
+    // Makes p the newest position of its row, dropping the oldest.
+    void push(const Slot &slot, uint32_t p)
+    {
+        Row &row = rows_[slot.row];
+        for (uint32_t k = rowWays - 1; k > 0; --k)
+            row.positions[k] = row.positions[k - 1];
+        row.positions[0] = p;
+        row.tags = row.tags << 8 | slot.tag;
+    }
+
+    // Asks for the row that position p + prefetchDistance will use.
+    void prefetch(uint32_t p) const
+    {
+        if (p + prefetchDistance <= matchEnd_)
+            __builtin_prefetch(&rows_[slotOf(load32(data_ + p + prefetchDistance)).row]);
+    }
 
     const uint8_t *data_;
     size_t matchEnd_;
     int rowBits_;
-    std::vector<uint32_t> rows_;       // rowWays positions per 4-byte hash, newest first
+    std::vector<Row> rows_;            // positions newest first
 };
 
 // Appends items to a compressed payload: control words of 31 flags with the

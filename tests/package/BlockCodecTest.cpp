@@ -425,6 +425,24 @@ TEST(BlockCodec, LongDistances)
     EXPECT_LT(roundTrip(runs).size(), runs.size() / 10 + 64);
 }
 
+TEST(BlockCodec, BusyHashRows)
+{
+    std::mt19937 rng(testSeed());
+    // A few thousand distinct 4-byte words at random alignments: rows and
+    // tags shared by many words, rows filled past their length, stale
+    // entries out of reach. Every stream still decodes to the input.
+    const Bytes words = randomBytes(rng, 4 * 3000, 256);
+    for (size_t size : {size_t(5000), size_t(300000)}) {
+        Bytes data;
+        while (data.size() < size) {
+            const size_t at = rng() % (words.size() - 40);
+            data.insert(data.end(), words.begin() + long(at), words.begin() + long(at + 4 + rng() % 36));
+        }
+        SCOPED_TRACE(size);
+        roundTrip(data);
+    }
+}
+
 TEST(BlockCodec, MatchesReferenceDecoderOnDamagedStreams)
 {
     std::mt19937 rng(testSeed());
