@@ -111,11 +111,23 @@ std::string calendarName(const TimePrograms &programs, int32_t index)
     return calendar ? fieldText(calendar->data() + CalendarOffset::calendarName, 32) : std::string("None");
 }
 
+// The place with its origin cut to +-2^24 px: still far outside any panel
+// when it was, and the dialogs' own offsets (a few hundred px) added to it
+// stay inside int.
+DialogPlace withinReach(DialogPlace place)
+{
+    constexpr int32_t reach = 1 << 24;
+    place.x = std::clamp(place.x, -reach, reach);
+    place.y = std::clamp(place.y, -reach, reach);
+    return place;
+}
+
 } // namespace
 
 void drawCalendarDialog(PanelCanvas &canvas, SystemBlock &block, const TimePrograms &programs,
-                        const DialogPlace &place)
+                        const DialogPlace &given)
 {
+    const DialogPlace place = withinReach(given);
     if (!workAreaFits(place.workArea))
         return;
     const int32_t month = int32_t(block.u32(place.workArea + 4)) + 1;
@@ -143,8 +155,9 @@ void drawCalendarDialog(PanelCanvas &canvas, SystemBlock &block, const TimeProgr
 }
 
 void drawScheduleDialog(PanelCanvas &canvas, SystemBlock &block, const TimePrograms &programs,
-                        const ProjectTables &project, DayNames language, const DialogPlace &place)
+                        const ProjectTables &project, DayNames language, const DialogPlace &given)
 {
+    const DialogPlace place = withinReach(given);
     if (!workAreaFits(place.workArea))
         return;
     const ConstScheduleRecord schedule = programs.scheduleCopy();
