@@ -48,7 +48,7 @@ run_target() {
   "$build/fuzz/$target" -max_total_time="$time" -max_len=200000 -rss_limit_mb=4096 -close_fd_mask=2 \
     -print_final_stats=1 "$corpus" "$root/fuzz/seeds/$target" "${extra[@]}" >"$log" 2>&1 || status=$?
   echo "== $target for ${time}s (exit $status)"
-  grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" || true
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" || true
   [ "$status" -eq 0 ] || tail -n 60 "$log"
   return "$status"
 }
