@@ -48,14 +48,26 @@ ProjectArchive archiveOf(const QList<ArchiveMember> &members)
     return archive;
 }
 
-// The demo project's archive, read once from the built-in package.
+// The demo project's archive, read once from the built-in package, without
+// its pictures and sounds: their decoders have targets of their own, and
+// decoding them in every start-up would slow these targets down several
+// times (a missing picture or sound is skipped as the player skips it).
 const ProjectArchive &demoArchive()
 {
     static const ProjectArchive demo = [] {
         initResources();
-        ProjectArchive archive;
-        archive.parse(ProjectArchive::readPackedFile(QString::fromLatin1(defaultPackagePath)));
-        return archive;
+        ProjectArchive whole, kept;
+        whole.parse(ProjectArchive::readPackedFile(QString::fromLatin1(defaultPackagePath)));
+        for (int k = 0; k < whole.memberNames.size(); ++k) {
+            const QString &name = whole.memberNames[k];
+            if (name.endsWith(QLatin1String(".qvp")) || name.endsWith(QLatin1String(".qvs"))
+                || name.endsWith(QLatin1String(".tbg")))
+                continue;
+            kept.memberNames.append(name);
+            kept.memberData.append(whole.memberData[k]);
+        }
+        kept.memberCount = uint32_t(kept.memberNames.size());
+        return kept;
     }();
     return demo;
 }

@@ -33,9 +33,10 @@ void schedules(const uint8_t *data, size_t size);
 // The samplings: loaded, rows stored over clock steps, periods applied.
 void samplings(const uint8_t *data, size_t size);
 // The string block, the objects, the layers and the events: each put into
-// the demo project in place of its own member, then the start-up run on
-// the small panel (the screen records and the actions inside events need
-// the renderer, the touch task and the event performer around them).
+// the demo project (without its pictures and sounds) in place of its own
+// member, then the start-up run on the small panel (the screen records and
+// the actions inside events need the renderer, the touch task and the event
+// performer around them).
 void strings(const uint8_t *data, size_t size);
 void objects(const uint8_t *data, size_t size);
 void layers(const uint8_t *data, size_t size);
