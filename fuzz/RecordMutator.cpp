@@ -34,6 +34,7 @@ const std::vector<RecordMember> &recordMembers()
             {"layers.dat", false, &layerFields},
             {"objects.dat", true, &objectFields},
             {"script.dat", true, &scriptFields},
+            {"scriptcmd.dat", true, &scriptCommandFields},
             {"events.dat", true, &eventFields},
             {"alarming.dat", true, &alarmFields},
             {"calendar.dat", false, &calendarFields},
@@ -208,9 +209,11 @@ void RecordMutator::mutate(std::mt19937 &random)
 {
     if (!strings.isEmpty() && random() % 16 == 0) {
         flipBytes(&strings, random);
+        stringsChanged = true;
         return;
     }
     Table &t = tables[pick(random, uint32_t(tables.size()))];
+    t.changed = true;
     uint8_t *record = reinterpret_cast<uint8_t *>(t.bytes.data()) + pick(random, t.records()) * t.fields->recordSize;
     if (random() % 8 == 0) {
         QByteArray bytes(reinterpret_cast<const char *>(record), int(t.fields->recordSize));
@@ -222,6 +225,8 @@ void RecordMutator::mutate(std::mt19937 &random)
         return mutateAlarmCondition(record, random);
     if (t.fields == &samplingFields && random() % 2)
         return mutateSampling(record, random);
+    if (t.fields == &eventFields && random() % 4 != 0)
+        return mutateEventAction(record, random);
     // A script's trigger is a condition record inside the script header.
     const bool trigger = t.fields == &scriptFields && random() % 2;
     const FieldTable &fields = trigger ? objectFields : *t.fields;
@@ -243,6 +248,17 @@ void RecordMutator::mutateAlarmCondition(uint8_t *group, std::mt19937 &random)
     }
     setField(alarmCondition(group, i).data(), *(objectFields.begin() + pick(random, uint32_t(objectFields.size()))),
              random);
+}
+
+// An event holds up to 32 actions, each an object record: a field of one
+// of the actions it counts (or, one time in eight, of one past them).
+void RecordMutator::mutateEventAction(uint8_t *event, std::mt19937 &random)
+{
+    const ConstEventRecord record(event);
+    const uint32_t j = random() % 8 == 0 || record.actions() == 0 ? pick(random, maxEventActions)
+                                                                  : pick(random, record.actions());
+    setField(event + eventActionOffset + j * objectRecordSize,
+             *(objectFields.begin() + pick(random, uint32_t(objectFields.size()))), random);
 }
 
 // A sampling's counts near the bounds of its buffer (rows x channels
@@ -278,8 +294,9 @@ QByteArray RecordMutator::archive() const
 {
     QList<ArchiveMember> changed = members;
     for (const Table &t : tables)
-        changed[t.member].data = t.packed ? BlockCodec::packBlock(t.bytes) : t.bytes;
-    if (stringMember >= 0 && !strings.isNull())
+        if (t.changed)
+            changed[t.member].data = t.packed ? BlockCodec::packBlock(t.bytes) : t.bytes;
+    if (stringMember >= 0 && stringsChanged)
         changed[stringMember].data = BlockCodec::packBlock(strings);
     QString error;
     return writeArchive(header, changed, &error);

@@ -1,8 +1,8 @@
 // Structure-aware mutation of an unpacked project archive for the records
-// fuzz target: the settings, screen, script, event, alarm, calendar,
-// schedule, sampling and datapoint members are unpacked, a record and a
-// field are picked from the record tables (RecordFields.h) and the field is
-// set to a value that tends to break bounds (0, -1, the limits of its width,
+// fuzz target: the settings, screen, script header and command, event (with
+// the action objects inside each event), alarm, calendar, schedule, sampling
+// and datapoint members are unpacked, a record and a field are picked from
+// the record tables (RecordFields.h) and the field is set to a value that tends to break bounds (0, -1, the limits of its width,
 // values near the panel size, indexes at the ends of their tables, ...), so
 // that hostile coordinates, indexes, addresses and lengths reach the
 // renderer, the datapoint loader, the time programs, the samplings and the
@@ -39,6 +39,7 @@ private:
         bool packed;                // stored as a packed block
         const FieldTable *fields;
         QByteArray bytes;           // unpacked content
+        bool changed = false;       // packed again only when changed
         uint32_t records() const { return uint32_t(size_t(bytes.size()) / fields->recordSize); }
     };
 
@@ -48,12 +49,14 @@ private:
     void flipBytes(QByteArray *bytes, std::mt19937 &random);
     void mutateAlarmCondition(uint8_t *group, std::mt19937 &random);
     void mutateSampling(uint8_t *sampling, std::mt19937 &random);
+    void mutateEventAction(uint8_t *event, std::mt19937 &random);
 
     ArchiveHeader header;
     QList<ArchiveMember> members;
     std::vector<Table> tables;
     int stringMember = -1;
     QByteArray strings;
+    bool stringsChanged = false;
 };
 
 } // namespace vela

@@ -176,6 +176,31 @@ TEST_F(TimeProgramDialogsTest, DialogsAtExtremeOriginsDrawNothing)
     }
 }
 
+// A layer origin at the ends of the int range (a hostile layer record): the
+// dialogs add their offsets to it without overflowing, draw nothing on the
+// panel and leave the same state bits as at the panel's corner.
+TEST_F(TimeProgramDialogsTest, DialogsAtFarOriginsDrawNothingAndKeepTheirBits)
+{
+    loadCalendar();
+    loadSchedule(10);
+    block.setU32(workArea, 2024);
+    block.setU32(workArea + 4, 2);
+    drawCalendarDialog(canvas, block, programs, {0, 0, workArea, 0x10});
+    drawScheduleDialog(canvas, block, programs, project, DayNames::english, {0, 0, workArea, 0xF});
+    const std::vector<uint32_t> bitsAtCorner = words(0, 5);
+    canvas.clear(background);
+    const std::vector<uint32_t> before = frameCopy(canvas);
+    const int32_t far[][2] = {{INT32_MAX, 0}, {0, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX - 17, INT32_MAX - 9}};
+    for (const auto &origin : far) {
+        for (uint32_t k = 0; k < 5; ++k)
+            block.setU32(workArea + 4 * k, k < 2 ? (k == 0 ? 2024 : 2) : 0);
+        drawCalendarDialog(canvas, block, programs, {origin[0], origin[1], workArea, 0x10});
+        drawScheduleDialog(canvas, block, programs, project, DayNames::english, {origin[0], origin[1], workArea, 0xF});
+        EXPECT_EQ(words(0, 5), bitsAtCorner) << origin[0] << ", " << origin[1];
+    }
+    EXPECT_EQ(changedPixels(canvas, before), 0);
+}
+
 TEST_F(TimeProgramDialogsTest, ScheduleDialogShowsAPageOfSwitchingTimes)
 {
     loadCalendar();

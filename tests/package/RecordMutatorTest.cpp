@@ -6,6 +6,7 @@
 #include "package/BlockCodec.h"
 #include "package/CalendarRecords.h"
 #include "package/DatapointRecords.h"
+#include "package/EventRecords.h"
 #include "package/PanelSettings.h"
 #include "package/SamplingRecords.h"
 #include "package/ScheduleRecords.h"
@@ -21,6 +22,15 @@
 namespace vela {
 namespace {
 
+// Two events of three actions each.
+QByteArray testEvents()
+{
+    QByteArray events(2 * int(eventRecordSize), '\0');
+    for (int e = 0; e < 2; ++e)
+        events[e * int(eventRecordSize) + int(EventOffset::actionCount)] = 3;
+    return events;
+}
+
 QByteArray testArchive()
 {
     QString error;
@@ -31,6 +41,8 @@ QByteArray testArchive()
          {"objects.dat", BlockCodec::packBlock(QByteArray(3 * int(objectRecordSize), '\0'))},
          {"layers.dat", QByteArray(2 * int(layerRecordSize), '\0')},
          {"script.dat", BlockCodec::packBlock(QByteArray(int(scriptRecordSize), '\0'))},
+         {"scriptcmd.dat", BlockCodec::packBlock(QByteArray(4 * int(scriptCommandSize), '\0'))},
+         {"events.dat", BlockCodec::packBlock(testEvents())},
          {"dpraw.dat", BlockCodec::packBlock(QByteArray(2 * int(rawDatapointSize), '\0'))},
          {"dplonft.dat", BlockCodec::packBlock(QByteArray(2 * int(lonDatapointSize), '\0'))},
          {"dpmodRR.dat", BlockCodec::packBlock(QByteArray(2 * int(modbusDatapointSize), '\0'))},
@@ -62,6 +74,8 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
                               {"layers.dat", false, layerRecordSize},
                               {"objects.dat", true, objectRecordSize},
                               {"script.dat", true, scriptRecordSize},
+                              {"scriptcmd.dat", true, scriptCommandSize},
+                              {"events.dat", true, eventRecordSize},
                               {"dpraw.dat", true, rawDatapointSize},
                               {"dplonft.dat", true, lonDatapointSize},
                               {"dpmodRR.dat", true, modbusDatapointSize},
@@ -126,6 +140,36 @@ TEST(RecordMutator, WritesAlarmTextsThatNameAnAddress)
         }
     }
     EXPECT_GT(addressTexts, 0);
+}
+
+// The actions inside an event are object records: the mutator changes their
+// fields, mostly in the actions the event counts.
+TEST(RecordMutator, ChangesTheActionsInsideEvents)
+{
+    const QByteArray original = testArchive();
+    const QByteArray events = testEvents();
+    std::mt19937 random(20261217);
+    int countedActions = 0, laterActions = 0;
+    for (int run = 0; run < 1500; ++run) {
+        RecordMutator mutator;
+        ASSERT_TRUE(mutator.load(original));
+        mutator.mutate(random);
+        ProjectArchive after;
+        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded);
+        const QByteArray now = after.readPackedMember(QStringLiteral("events.dat"));
+        ASSERT_EQ(now.size(), events.size());
+        for (int k = 0; k < now.size(); ++k) {
+            const size_t within = size_t(k) % eventRecordSize;
+            if (now[k] == events[k] || within < eventActionOffset)
+                continue;
+            const size_t action = (within - eventActionOffset) / objectRecordSize;
+            (action < 3 ? countedActions : laterActions) += 1;
+            break;
+        }
+    }
+    EXPECT_GT(countedActions, 0);
+    EXPECT_GT(laterActions, 0);
+    EXPECT_GT(countedActions, laterActions);
 }
 
 TEST(RecordMutator, RefusesWhatIsNotAWholeArchive)

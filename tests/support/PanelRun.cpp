@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <algorithm>
+#include <cstring>
 
 // Resources in a static library are registered by hand, outside any namespace.
 static void registerResources()
@@ -91,9 +92,52 @@ void PanelRun::advance(int milliseconds)
     }
 }
 
+QByteArray storedBlock(const QByteArray &content)
+{
+    QByteArray block("QVO", 3);
+    block.append(char(BlockCodec::blockVersion));
+    const uint32_t size = uint32_t(content.size());
+    const uint32_t words[3] = {size, uint32_t(BlockCodec::longHeaderSize) + size, size};
+    uint8_t header[4 + BlockCodec::longHeaderSize];
+    std::memcpy(header, &words[0], 4);
+    header[4] = 2;   // a long header, the payload stored
+    std::memcpy(header + 5, &words[1], 8);
+    block.append(reinterpret_cast<const char *>(header), sizeof header);
+    return block.append(content);
+}
+
+QByteArray withSmallPanel(const QByteArray &archive)
+{
+    ProjectArchive parsed;
+    const int at = parsed.parse(archive) == PackageStatus::Loaded
+        ? parsed.memberNames.indexOf(QStringLiteral("settings.dat")) : -1;
+    if (at < 0 || size_t(parsed.memberData[at].size()) != settingsMemberSize)
+        return archive;
+    PanelSettings settings;
+    settings.load(reinterpret_cast<const uint8_t *>(parsed.memberData[at].constData()), settingsMemberSize);
+    if (settings.panelWidth() <= smallPanelWidth && settings.panelHeight() <= smallPanelHeight)
+        return archive;
+    // Sides past the largest allowed stay as they are: the start-up refuses them.
+    if (int64_t(settings.panelWidth()) <= maxPanelSide)
+        settings.setPanelWidth(std::min(settings.panelWidth(), smallPanelWidth));
+    if (int64_t(settings.panelHeight()) <= maxPanelSide)
+        settings.setPanelHeight(std::min(settings.panelHeight(), smallPanelHeight));
+    QList<ArchiveMember> members;
+    for (int k = 0; k < parsed.memberNames.size(); ++k)
+        members.append({parsed.memberNames[k], parsed.memberData[k]});
+    members[at].data = QByteArray(reinterpret_cast<const char *>(settings.data()), int(settingsMemberSize));
+    ArchiveHeader header;
+    uint32_t memberCount = 0;
+    readArchiveHeader(archive, &header, &memberCount);
+    QString error;
+    const QByteArray written = writeArchive(header, members, &error);
+    return written.isNull() ? archive : written;
+}
+
 void runWholeStartup(const uint8_t *archive, size_t size)
 {
-    PanelRun run(BlockCodec::packBlock(archive, size));
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(archive), int(size));
+    PanelRun run(storedBlock(withSmallPanel(bytes)));
     if (!run.start())
         return;
     run.advance(300);
@@ -108,6 +152,13 @@ void runWholeStartup(const uint8_t *archive, size_t size)
     for (uint32_t layer = 0; layer < layers; ++layer) {
         renderer.drawLayer(layer, DrawMode::full);
         renderer.runRedrawQueue(run.project->scripts());
+        tapAcrossPanel(*run.project);
+    }
+    // Three minutes of clock: each minute turns within a second of passes
+    // (ticks, schedules, alarms, scripts, redraws), then the panel is tapped.
+    for (int minute = 0; minute < 3; ++minute) {
+        run.clock.advance(59000);
+        run.advance(1000);
         tapAcrossPanel(*run.project);
     }
 }

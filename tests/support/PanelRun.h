@@ -51,10 +51,25 @@ public:
     std::unique_ptr<ProjectClass> project;
 };
 
+// The panel size [px] the start-up fuzz targets cut a project's panel down
+// to: a small frame keeps the per-input work small.
+constexpr uint32_t smallPanelWidth = 96;
+constexpr uint32_t smallPanelHeight = 64;
+
+// A packed block that holds `content` stored (not compressed): what the
+// start-up targets hand the runtime, without an encoder run per input.
+QByteArray storedBlock(const QByteArray &content);
+// The unpacked archive with its settings member's panel cut down to the
+// small panel; sides above the largest panel the runtime allows, archives
+// without a whole settings member and archives that do not parse are
+// returned unchanged.
+QByteArray withSmallPanel(const QByteArray &archive);
+
 // What the start-up fuzz targets run on an unpacked archive: the package as
-// the player would find it, start, 300 ms of panel time, a few sampling runs
-// over clock steps, then full draws of up to 8 layers each followed by a
-// pass of the redraw queue.
+// the player would find it (on the small panel), start, 300 ms of panel time,
+// a few sampling runs over clock steps, full draws of up to 8 layers each
+// followed by a pass of the redraw queue and taps, then three minutes of
+// clock, each with a second of panel time and taps.
 void runWholeStartup(const uint8_t *archive, size_t size);
 // Presses, holds and releases the touch on a grid of panel points, running
 // the touch task directly (no panel time passes).
