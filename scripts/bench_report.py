@@ -96,6 +96,27 @@ def screens_table(runs, demo):
     return lines
 
 
+def codec_goals(runs):
+    """Goal rows of the codec on each corpus: ratio beside LZ4 HC level 9,
+    decoder beside LZ4, encoder speed (MB/s counters of codec_bench)."""
+    rows = []
+    for index, corpus in ((0, "binaries and text"), (1, "mixed")):
+        def figure(name, counter):
+            return runs.get(f"{name}/{index}", {}).get(counter)
+        ratio, hc9 = figure("BM_VelaCompress", "ratio"), figure("BM_Lz4Hc9Compress", "ratio")
+        decoder, lz4 = figure("BM_VelaDecompress", "MB/s"), figure("BM_Lz4Decompress", "MB/s")
+        encoder = figure("BM_VelaCompress", "MB/s")
+        if ratio and hc9:
+            rows.append(f"| Codec ratio, {corpus}: ours / LZ4 HC level 9 | at least 0.97 | "
+                        f"{ratio / hc9:.3f} ({ratio:.3f} : 1 beside {hc9:.3f} : 1) |")
+        if decoder and lz4:
+            rows.append(f"| Codec decoder, {corpus}: ours / LZ4 | at least 0.5 | "
+                        f"{decoder / lz4:.2f} ({decoder:.0f} MB/s beside {lz4:.0f} MB/s) |")
+        if encoder:
+            rows.append(f"| Codec encoder, {corpus} | at least 50 MB/s | {encoder:.1f} MB/s |")
+    return rows
+
+
 def soak_rows(text):
     """(label, CPU seconds, panel seconds, peak RSS KiB) per line of demo_soak.sh."""
     rows = []
@@ -136,6 +157,7 @@ def main():
         out.append(f"| Desktop player idle on the start screen, clock running | at most 0.15 % of one core | {idle:.2f} % |")
     if peak is not None:
         out.append(f"| Desktop player peak memory (VmHWM) with the demo | at most 80 MB | {peak:.1f} MB |")
+    out += codec_goals(load(results, "codec_bench"))
     first = demo_runs.get("DemoStartToFirstFrame")
     if first:
         out.append(f"| Start-up to the first frame (headless, demo) | - | {ms(first)} |")
