@@ -28,7 +28,7 @@ trap 'rm -rf "$results"' EXIT
 for program in "${programs[@]}"; do
   echo "== $program"
   "$build/bench/$program" --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
-      --benchmark_format=json > "$results/$program.json"
+      --benchmark_out="$results/$program.json" --benchmark_out_format=json
 done
 echo "== demo_soak.sh"
 bash "$root/bench/demo_soak.sh" "$build" 24 | tee "$results/soak.txt"
