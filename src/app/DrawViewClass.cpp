@@ -29,6 +29,15 @@ void DrawViewClass::paintEvent(QPaintEvent *)
     painter.drawImage(displayOffsetX, displayOffsetY, frame);
 }
 
+void DrawViewClass::updateFramePart(const QRect &framePart)
+{
+    // A pixel more on each side: the scaled painting may round a border
+    // pixel into its neighbour.
+    const QRectF shown(QPointF(displayOffsetX + framePart.x(), displayOffsetY + framePart.y()) * zoom,
+                       QSizeF(framePart.size()) * zoom);
+    update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 void DrawViewClass::mousePressEvent(QMouseEvent *event)
 {
     emit m_mousePressed(event);

@@ -75,6 +75,13 @@ PanelCanvas::PanelCanvas(uint32_t width, uint32_t height, uint8_t *systemBlock)
 {
 }
 
+PanelCanvas::Changed PanelCanvas::takeChanged()
+{
+    const Changed taken = changed.empty() ? Changed{} : changed;
+    changed = noChange();
+    return taken;
+}
+
 bool PanelCanvas::clipBox(int x1, int y1, int x2, int y2, Box *box) const
 {
     if (x1 > x2)
@@ -101,6 +108,7 @@ void PanelCanvas::plot(int64_t x, int64_t y)
     // Unsigned comparison: negative positions are outside as well.
     if (uint64_t(x) >= width || uint64_t(y) >= height || !patternBit(x, y))
         return;
+    touch(int(x), int(y), int(x), int(y));
     uint32_t &d = frame[size_t(y) * width + size_t(x)];
     d = applyColourWord(colour, d);
 }
@@ -114,6 +122,7 @@ void PanelCanvas::setBackPixel(int x, int y)
 {
     if (uint64_t(int64_t(x)) >= width || uint64_t(int64_t(y)) >= height)
         return;
+    touch(x, y, x, y);
     uint32_t &d = frame[size_t(y) * width + size_t(x)];
     d = applyColourWord(backColour, d);
 }
@@ -126,6 +135,7 @@ void PanelCanvas::drawHSpan(int x1, int y, int x2)
     const int64_t right = std::min<int64_t>(x2, int64_t(width) - 1);
     if (left > right)
         return;
+    touch(int(left), y, int(right), y);
     paintRun(&frame[size_t(y) * width + size_t(left)], size_t(right - left + 1), colour);
 }
 
@@ -140,6 +150,9 @@ void PanelCanvas::vSpan(int64_t x, int64_t y1, int64_t y2)
         return;
     const int64_t top = std::max<int64_t>(y1, 0);
     const int64_t bottom = std::min<int64_t>(y2, int64_t(height) - 1);
+    if (top > bottom)
+        return;
+    touch(int(x), int(top), int(x), int(bottom));
     for (int64_t y = top; y <= bottom; ++y) {
         uint32_t &d = frame[size_t(y) * width + size_t(x)];
         d = applyColourWord(colour, d);
@@ -148,6 +161,7 @@ void PanelCanvas::vSpan(int64_t x, int64_t y1, int64_t y2)
 
 void PanelCanvas::clear(uint32_t word)
 {
+    touchAll();
     fillRun(frame.data(), frame.size(), word);
 }
 
@@ -156,6 +170,7 @@ void PanelCanvas::fillRect(int x1, int y1, int x2, int y2)
     Box box;
     if (!clipBox(x1, y1, x2, y2, &box))
         return;
+    touch(box);
     const size_t columns = size_t(box.right - box.left + 1);
     uint32_t *row = &frame[size_t(box.top) * width + size_t(box.left)];
     if (columns == width) {   // whole rows: one run

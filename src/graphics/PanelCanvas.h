@@ -20,6 +20,7 @@
 // bar in CanvasBars.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -78,8 +79,23 @@ public:
     const uint32_t width;              // frame size in pixels
     const uint32_t height;
 
-    uint32_t *frameBuffer() { return frame.data(); }
+    // Writing through the buffer itself counts as changing the whole frame.
+    uint32_t *frameBuffer()
+    {
+        touchAll();
+        return frame.data();
+    }
     const uint32_t *frameBuffer() const { return frame.data(); }
+
+    // The box that drawing has written into since the last takeChanged(),
+    // inclusive (left > right when nothing was written), so that a host
+    // shows only that part anew. takeChanged empties it. Every operation
+    // below adds what it wrote, or a box around it.
+    struct Changed {
+        int left = 0, top = 0, right = -1, bottom = -1;
+        bool empty() const { return left > right; }
+    };
+    Changed takeChanged();
 
     // Pixels. Out-of-frame positions are skipped.
     void setPixel(int x, int y);        // `colour`, with the pattern
@@ -158,9 +174,22 @@ private:
     void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void disc(int64_t cx, int64_t cy, int64_t r);
     void copyBox(const Box &box, const uint32_t *from, uint32_t *to);
+    // Adds a box inside the frame to `changed`.
+    void touch(int left, int top, int right, int bottom)
+    {
+        changed.left = std::min(changed.left, left);
+        changed.top = std::min(changed.top, top);
+        changed.right = std::max(changed.right, right);
+        changed.bottom = std::max(changed.bottom, bottom);
+    }
+    void touch(const Box &box) { touch(box.left, box.top, box.right, box.bottom); }
+    void touchAll() { touch(0, 0, int(width) - 1, int(height) - 1); }
 
     std::vector<uint32_t> frame;
     std::vector<uint32_t> save;
+    Changed changed = noChange();
+    // Empty, and the neutral start of min / max.
+    static constexpr Changed noChange() { return {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
 };
 
 } // namespace vela
