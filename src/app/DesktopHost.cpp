@@ -116,35 +116,35 @@ void DesktopHost::resizeView(const QSize &size, double zoom)
     view->repaint();
 }
 
-void DesktopHost::requestViewUpdate(const QRect &changed)
+void DesktopHost::requestViewUpdate(const QRegion &changed)
 {
     // The caller has drawn the frame and is its only writer, so the copy is
     // whole. The redraw task asks after every pass, also when it drew the
     // same pixels again: that costs a compare of the part drawn, not a copy
-    // or a paint. The update of the part that changed is queued to the
-    // view's (GUI) thread.
+    // or a paint.
     if (!view)
         return;
-    const QRect part = handOver.publish(*frame, changed);
-    if (part.isEmpty())
+    const QRegion differing = handOver.publish(*frame, changed);
+    if (differing.isEmpty())
         return;
     bool queued;
     {
         const std::lock_guard<std::mutex> hold(repaintLock);
         queued = !toRepaint.isEmpty();
-        toRepaint |= part;
+        toRepaint += differing;
     }
-    // By name, as the messages: the part waits in `toRepaint`.
+    // By name, as the messages: the part waits in `toRepaint` for the GUI
+    // thread.
     if (!queued)
         QMetaObject::invokeMethod(this, "s_repaint", Qt::QueuedConnection);
 }
 
 void DesktopHost::s_repaint()
 {
-    QRect part;
+    QRegion part;
     {
         const std::lock_guard<std::mutex> hold(repaintLock);
-        std::swap(part, toRepaint);
+        part.swap(toRepaint);
     }
     if (view)
         view->updateFramePart(part);

@@ -46,7 +46,7 @@ public:
     void createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize) override;
     void resizeView(const QSize &size, double zoom) override;
     // Called by the thread that drew the frame, once a pass is complete.
-    void requestViewUpdate(const QRect &changed) override;
+    void requestViewUpdate(const QRegion &changed) override;
 
 private slots:
     // Shows the queued messages one after the other, each modal.
@@ -75,7 +75,7 @@ private:
     // The frame pixels handed over and not yet repainted; written by the
     // drawing thread, taken by the GUI thread.
     std::mutex repaintLock;
-    QRect toRepaint;
+    QRegion toRepaint;
 
     // Messages from other threads, not yet shown. A message that is already
     // waiting is not queued twice, so a sound that fails at every redraw pass

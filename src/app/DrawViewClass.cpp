@@ -29,13 +29,17 @@ void DrawViewClass::paintEvent(QPaintEvent *)
     painter.drawImage(displayOffsetX, displayOffsetY, frame);
 }
 
-void DrawViewClass::updateFramePart(const QRect &framePart)
+void DrawViewClass::updateFramePart(const QRegion &framePart)
 {
-    // A pixel more on each side: the scaled painting may round a border
-    // pixel into its neighbour.
-    const QRectF shown(QPointF(displayOffsetX + framePart.x(), displayOffsetY + framePart.y()) * zoom,
-                       QSizeF(framePart.size()) * zoom);
-    update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
+    QRegion shown;
+    for (const QRect &part : framePart) {
+        // A pixel more on each side: the scaled painting may round a border
+        // pixel into its neighbour.
+        const QRectF area(QPointF(displayOffsetX + part.x(), displayOffsetY + part.y()) * zoom,
+                          QSizeF(part.size()) * zoom);
+        shown += area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    update(shown);
 }
 
 void DrawViewClass::mousePressEvent(QMouseEvent *event)

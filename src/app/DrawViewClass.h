@@ -28,7 +28,7 @@ public:
 
     // Repaints the part of the display that shows `framePart` (frame pixels),
     // at the zoom of the moment. GUI thread.
-    void updateFramePart(const QRect &framePart);
+    void updateFramePart(const QRegion &framePart);
 
 signals:
     void m_mousePressed(QMouseEvent *event);

@@ -27,21 +27,26 @@ bool samePixels(const QImage &a, const QImage &b, const QRect &part)
 
 } // namespace
 
-QRect FrameHandOver::publish(const QImage &drawn, const QRect &changed)
+QRegion FrameHandOver::publish(const QImage &drawn, const QRegion &changed)
 {
     // Only the publishing thread writes `front`, so it reads it here without
     // the lock; the view only reads it too.
-    QRect part = changed & drawn.rect();
-    if (!sameLayout(drawn, front))
-        part = drawn.rect();
-    else if (part.isEmpty() || samePixels(drawn, front, part))
-        return QRect();
+    QRegion differing;
+    if (!sameLayout(drawn, front)) {
+        differing = drawn.rect();
+    } else {
+        for (const QRect &part : changed & drawn.rect())
+            if (!samePixels(drawn, front, part))
+                differing += part;
+        if (differing.isEmpty())
+            return differing;
+    }
     QImage copy = drawn.copy();   // the deep copy is made outside the lock
     {
         const std::lock_guard<std::mutex> hold(lock);
         front.swap(copy);
     }
-    return part;   // the frame before goes with `copy`, or with the last painter that shares it
+    return differing;   // the frame before goes with `copy`, or with the last painter that shares it
 }
 
 QImage FrameHandOver::latest() const

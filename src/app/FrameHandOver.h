@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QImage>
-#include <QRect>
+#include <QRegion>
 #include <mutex>
 
 namespace vela {
@@ -14,13 +14,13 @@ namespace vela {
 class FrameHandOver {
 public:
     // On the drawing thread, with the frame it has just finished and the
-    // part of it drawn since the last call (frame pixels): when that part
-    // differs from the frame published last, copies the frame, which then
-    // replaces it. Returns the part the view must paint anew: `changed`, or
-    // an empty rectangle when nothing differs. A frame of another size or
-    // format is new as a whole. Only one thread at a time publishes (the
+    // part of it drawn since the last call (frame pixels): when a rectangle
+    // of that part differs from the frame published last, copies the frame,
+    // which then replaces it. Returns the part the view must paint anew: the
+    // rectangles that differ, empty when none does. A frame of another size
+    // or format is new as a whole. Only one thread at a time publishes (the
     // worker starts after start-up and has ended before shutdown).
-    QRect publish(const QImage &drawn, const QRect &changed);
+    QRegion publish(const QImage &drawn, const QRegion &changed);
 
     // On any thread: the frame published last (a null image before the
     // first). The copy is shared, not deep: a painter keeps its frame while

@@ -71,15 +71,32 @@ const std::array<int32_t, 2048> sineTable = makeSineTable();
 
 PanelCanvas::PanelCanvas(uint32_t width, uint32_t height, uint8_t *systemBlock)
     : systemBlock(systemBlock), width(width), height(height),
-      frame(checkedArea(width, height)), save(frame.size())
+      frame(checkedArea(width, height)), save(frame.size()), writtenRows(height)
 {
 }
 
-PanelCanvas::Changed PanelCanvas::takeChanged()
+std::vector<PanelCanvas::Changed> PanelCanvas::takeChanged()
 {
-    const Changed taken = changed.empty() ? Changed{} : changed;
-    changed = noChange();
-    return taken;
+    std::vector<Changed> bands;
+    Changed band;
+    for (int y = firstWritten; y <= lastWritten; ++y) {
+        Span &row = writtenRows[size_t(y)];
+        if (row.left > row.right) {
+            if (!band.empty())
+                bands.push_back(band);
+            band = Changed{};
+            continue;
+        }
+        if (band.empty())
+            band = {row.left, y, row.right, y};
+        band = {std::min(band.left, row.left), band.top, std::max(band.right, row.right), y};
+        row = Span{};
+    }
+    if (!band.empty())
+        bands.push_back(band);
+    firstWritten = INT32_MAX;
+    lastWritten = INT32_MIN;
+    return bands;
 }
 
 bool PanelCanvas::clipBox(int x1, int y1, int x2, int y2, Box *box) const

@@ -87,15 +87,17 @@ public:
     }
     const uint32_t *frameBuffer() const { return frame.data(); }
 
-    // The box that drawing has written into since the last takeChanged(),
-    // inclusive (left > right when nothing was written), so that a host
-    // shows only that part anew. takeChanged empties it. Every operation
-    // below adds what it wrote, or a box around it.
+    // What drawing has written since the last takeChanged(), so that a host
+    // shows only that part anew: bands of consecutive written rows, top to
+    // bottom, each the box (inclusive) around what was written in its rows.
+    // takeChanged empties it. Every operation below adds what it wrote, or
+    // a box around it.
     struct Changed {
         int left = 0, top = 0, right = -1, bottom = -1;
         bool empty() const { return left > right; }
     };
-    Changed takeChanged();
+    std::vector<Changed> takeChanged();
+
 
     // Pixels. Out-of-frame positions are skipped.
     void setPixel(int x, int y);        // `colour`, with the pattern
@@ -174,22 +176,29 @@ private:
     void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void disc(int64_t cx, int64_t cy, int64_t r);
     void copyBox(const Box &box, const uint32_t *from, uint32_t *to);
-    // Adds a box inside the frame to `changed`.
+    // Adds a box inside the frame to the written rows.
     void touch(int left, int top, int right, int bottom)
     {
-        changed.left = std::min(changed.left, left);
-        changed.top = std::min(changed.top, top);
-        changed.right = std::max(changed.right, right);
-        changed.bottom = std::max(changed.bottom, bottom);
+        for (int y = top; y <= bottom; ++y) {
+            Span &row = writtenRows[size_t(y)];
+            row.left = std::min(row.left, left);
+            row.right = std::max(row.right, right);
+        }
+        firstWritten = std::min(firstWritten, top);
+        lastWritten = std::max(lastWritten, bottom);
     }
     void touch(const Box &box) { touch(box.left, box.top, box.right, box.bottom); }
     void touchAll() { touch(0, 0, int(width) - 1, int(height) - 1); }
 
     std::vector<uint32_t> frame;
     std::vector<uint32_t> save;
-    Changed changed = noChange();
-    // Empty, and the neutral start of min / max.
-    static constexpr Changed noChange() { return {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}; }
+    // Per row, the columns written since takeChanged (left > right: none),
+    // and the first and last row written.
+    struct Span {
+        int left = INT32_MAX, right = INT32_MIN;
+    };
+    std::vector<Span> writtenRows;
+    int firstWritten = INT32_MAX, lastWritten = INT32_MIN;
 };
 
 } // namespace vela

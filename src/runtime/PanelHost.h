@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -43,7 +44,7 @@ public:
     // pixels; empty when nothing was drawn). The host takes the frame as it
     // is now; the view shows it by a deferred repaint, never the buffer that
     // a later pass draws into.
-    virtual void requestViewUpdate(const QRect &changed) = 0;
+    virtual void requestViewUpdate(const QRegion &changed) = 0;
 };
 
 } // namespace vela

@@ -386,8 +386,10 @@ void ProjectClass::drawProgress(int x, int y, const char *text)
 
 void ProjectClass::requestViewUpdate()
 {
-    const PanelCanvas::Changed box = context_->canvas.takeChanged();
-    host->requestViewUpdate(box.empty() ? QRect() : QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)));
+    QRegion changed;
+    for (const PanelCanvas::Changed &band : context_->canvas.takeChanged())
+        changed += QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom));
+    host->requestViewUpdate(changed);
 }
 
 QSize ProjectClass::zoomedSize() const

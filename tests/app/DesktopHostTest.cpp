@@ -195,7 +195,7 @@ TEST_F(HostFixture, UpdateRequestsPaintOnlyThePartThatChanged)
     DrawViewClass *view = makeView();
     PaintCounter counter;
     view->installEventFilter(&counter);
-    const auto paintsAfterRequest = [&](const QRect &changed) {
+    const auto paintsAfterRequest = [&](const QRegion &changed) {
         counter.paints = 0;
         counter.painted = QRegion();
         host.requestViewUpdate(changed);
@@ -205,7 +205,7 @@ TEST_F(HostFixture, UpdateRequestsPaintOnlyThePartThatChanged)
     };
     paintsAfterRequest(frame.rect());
     EXPECT_EQ(paintsAfterRequest(frame.rect()), 0) << "the frame did not change";
-    EXPECT_EQ(paintsAfterRequest(QRect()), 0) << "nothing was drawn";
+    EXPECT_EQ(paintsAfterRequest(QRegion()), 0) << "nothing was drawn";
     frame.setPixel(3, 4, frame.pixel(3, 4));
     EXPECT_EQ(paintsAfterRequest(QRect(3, 4, 1, 1)), 0) << "drawn again with the same colour";
 
@@ -221,6 +221,14 @@ TEST_F(HostFixture, UpdateRequestsPaintOnlyThePartThatChanged)
         EXPECT_LE(counter.painted.boundingRect().width(), int(zoom) + 2) << "zoom " << zoom;
         EXPECT_LE(counter.painted.boundingRect().height(), int(zoom) + 2) << "zoom " << zoom;
     }
+
+    // Of two parts drawn, only the one whose pixels differ is painted.
+    host.resizeView(QSize(40, 30), 1.0);
+    QCoreApplication::processEvents();
+    frame.setPixel(0, 0, frame.pixel(0, 0) ^ 0xFFFFFF);
+    EXPECT_GE(paintsAfterRequest(QRegion(0, 0, 1, 1) + QRegion(10, 6, 2, 2)), 1);
+    EXPECT_TRUE(counter.painted.contains(QRect(6, 5, 1, 1)));
+    EXPECT_FALSE(counter.painted.intersects(QRect(16, 11, 2, 2))) << "drawn, but the same";
 }
 
 TEST_F(HostFixture, ViewShowsOnlyTheFramesHandedOver)

@@ -98,7 +98,7 @@ TEST_F(WorkerFixture, APassThatHasBegunFinishesBeforeTheWorkerLeaves)
 // Counts the repaint requests, which come from the worker.
 struct CountingHost : HeadlessHost {
     std::atomic<int> repaints{0};
-    void requestViewUpdate(const QRect &) override { ++repaints; }
+    void requestViewUpdate(const QRegion &) override { ++repaints; }
 };
 
 QByteArray demoPackage()

@@ -27,11 +27,39 @@ Box differingBox(const PanelCanvas &canvas, const std::vector<uint32_t> &before)
     return box.left > box.right ? Box{} : box;
 }
 
-bool inside(const Box &inner, const Box &outer)
+// The box around all bands.
+Box bounds(const std::vector<Box> &bands)
 {
-    return inner.empty()
-        || (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
-            && inner.bottom <= outer.bottom);
+    Box box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (const Box &b : bands)
+        box = {std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
+               std::max(box.bottom, b.bottom)};
+    return box.left > box.right ? Box{} : box;
+}
+
+// Pixels that differ from `before` and lie in no band.
+int uncovered(const PanelCanvas &canvas, const std::vector<uint32_t> &before, const std::vector<Box> &bands)
+{
+    int count = 0;
+    for (int y = 0; y < int(canvas.height); ++y)
+        for (int x = 0; x < int(canvas.width); ++x) {
+            if (pixelAt(canvas, x, y) == before[size_t(y) * canvas.width + size_t(x)])
+                continue;
+            bool in = false;
+            for (const Box &b : bands)
+                in = in || (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom);
+            count += !in;
+        }
+    return count;
+}
+
+// Bands run top to bottom, none empty, none touching the next.
+bool ordered(const std::vector<Box> &bands)
+{
+    for (size_t k = 0; k < bands.size(); ++k)
+        if (bands[k].empty() || (k > 0 && bands[k].top <= bands[k - 1].bottom + 1))
+            return false;
+    return true;
 }
 
 std::string text(const Box &b)
@@ -44,15 +72,15 @@ std::string text(const Box &b)
 struct Operation {
     const char *what;
     std::function<void(PanelCanvas &)> draw;
-    bool exact;   // the box is exactly the pixels changed; otherwise it holds them
+    bool exact;   // the bands' bounds are exactly those of the pixels changed; otherwise they hold them
 };
 
 } // namespace
 
 // Each operation on a black 60 x 40 frame (white ink, navy back colour, the
-// save buffer grey): the box reported afterwards holds every pixel that
-// changed, and for the plain drawing operations nothing more.
-TEST(PanelCanvas, TheChangedBoxHoldsWhatEachOperationDrew)
+// save buffer grey): the bands reported afterwards hold every pixel that
+// changed, and for the plain drawing operations reach no further.
+TEST(PanelCanvas, TheChangedBandsHoldWhatEachOperationDrew)
 {
     const PanelFont font = textTestFont();
     static const uint32_t block[6] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC, 0xFFDDEEFF, 0xFF010203};
@@ -98,30 +126,39 @@ TEST(PanelCanvas, TheChangedBoxHoldsWhatEachOperationDrew)
         canvas.clear(0xFF808080);
         canvas.saveRect(0, 0, 59, 39);
         canvas.clear(0xFF000000);
-        EXPECT_FALSE(canvas.takeChanged().empty());
-        EXPECT_TRUE(canvas.takeChanged().empty()) << "taking the box empties it";
+        EXPECT_EQ(canvas.takeChanged().size(), 1u) << "the whole frame";
+        EXPECT_TRUE(canvas.takeChanged().empty()) << "taking the bands empties them";
         const std::vector<uint32_t> before = frameCopy(canvas);
         op.draw(canvas);
+        const std::vector<Box> bands = canvas.takeChanged();
         const Box drawn = differingBox(canvas, before);
-        const Box reported = canvas.takeChanged();
-        EXPECT_TRUE(inside(drawn, reported)) << op.what << ": drew " << text(drawn) << ", reported " << text(reported);
+        EXPECT_EQ(uncovered(canvas, before, bands), 0) << op.what << ": drew " << text(drawn);
+        EXPECT_TRUE(ordered(bands)) << op.what;
         if (op.exact) {
-            EXPECT_EQ(text(reported), text(drawn)) << op.what;
+            EXPECT_EQ(text(bounds(bands)), text(drawn)) << op.what;
         }
     }
 }
 
-TEST(PanelCanvas, TheChangedBoxGrowsUntilTaken)
+TEST(PanelCanvas, TheChangedBandsGrowUntilTakenAndSplitAtUnwrittenRows)
 {
     PanelCanvas canvas(60, 40, nullptr);
     canvas.takeChanged();
     canvas.setPixel(5, 6);
-    canvas.drawHSpan(20, 30, 25);
-    const Box box = canvas.takeChanged();
-    EXPECT_EQ(text(box), "5,6 .. 25,30");
+    canvas.drawHSpan(20, 7, 25);    // the next row: the same band
+    canvas.drawHSpan(2, 30, 4);     // rows apart: a band of its own
+    canvas.drawVSpan(50, 29, 31);
+    std::vector<Box> bands = canvas.takeChanged();
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_EQ(text(bands[0]), "5,6 .. 25,7");
+    EXPECT_EQ(text(bands[1]), "2,29 .. 50,31");
     canvas.saveRect(0, 0, 59, 39);   // reads the frame only
     EXPECT_TRUE(canvas.takeChanged().empty());
     const PanelCanvas &view = canvas;
     EXPECT_NE(view.frameBuffer(), nullptr);   // reading through the buffer changes nothing
     EXPECT_TRUE(canvas.takeChanged().empty());
+    canvas.fillRect(0, 39, 100, 100);   // the last row, after a take
+    bands = canvas.takeChanged();
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(text(bands[0]), "0,39 .. 59,39");
 }
