@@ -237,19 +237,24 @@ TEST(TaskScheduler, SleepingUntilDueRunsTheSameTasksAsTenMillisecondSteps)
         }
 
         PanelLikeTasks sleeping;
-        int64_t wakes = 0;
+        int64_t wakes = 0, late = 0;
         while (sleeping.now < ticks) {
             const int32_t sweeps = sleeping.scheduler.sweepsUntilDue();
             ASSERT_GE(sweeps, 0);
             const int64_t asleep = std::max<int64_t>(1, (sweeps + sweepsPerTick - 1) / sweepsPerTick);
             ++wakes;
+            const size_t logged = sleeping.log.size();
             for (int64_t k = 0; k < asleep && sleeping.now < ticks; ++k) {
                 ++sleeping.now;
                 ASSERT_TRUE(sleeping.scheduler.tick(sweepsPerTick, sleeping));
             }
+            // Runs only at the tick the host wakes at: none fell due while it slept.
+            for (size_t k = logged; k < sleeping.log.size(); ++k)
+                late += sleeping.log[k].first != sleeping.now;
         }
         ASSERT_GT(stepped.log.size(), 300u);
         EXPECT_EQ(sleeping.log, stepped.log) << sweepsPerTick << " sweeps a tick";
+        EXPECT_EQ(late, 0) << sweepsPerTick << " sweeps a tick";
         if (sweepsPerTick == 1)
             EXPECT_LT(wakes, ticks / 4) << "the host woke " << wakes << " times";
     }
