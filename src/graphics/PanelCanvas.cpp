@@ -94,8 +94,11 @@ std::vector<PanelCanvas::Changed> PanelCanvas::takeChanged()
     }
     if (!band.empty())
         bands.push_back(band);
+    if (allWritten && width > 0 && height > 0)
+        bands = {Changed{0, 0, int(width) - 1, int(height) - 1}};
     firstWritten = INT32_MAX;
     lastWritten = INT32_MIN;
+    allWritten = false;
     return bands;
 }
 

@@ -188,7 +188,7 @@ private:
         lastWritten = std::max(lastWritten, bottom);
     }
     void touch(const Box &box) { touch(box.left, box.top, box.right, box.bottom); }
-    void touchAll() { touch(0, 0, int(width) - 1, int(height) - 1); }
+    void touchAll() { allWritten = true; }   // no walk over the rows: cheap for each write through the buffer
 
     std::vector<uint32_t> frame;
     std::vector<uint32_t> save;
@@ -199,6 +199,7 @@ private:
     };
     std::vector<Span> writtenRows;
     int firstWritten = INT32_MAX, lastWritten = INT32_MIN;
+    bool allWritten = false;   // the whole frame, whatever the rows say
 };
 
 } // namespace vela
