@@ -95,7 +95,7 @@ void DesktopHost::showWindow(const QRect &geometry)
 void DesktopHost::createView(const QImage *frameImage, const QPoint &displayOffset, const QSize &viewSize)
 {
     frame = frameImage;
-    handOver.publish(*frame);   // the view starts with the frame as it is now
+    handOver.publish(*frame, frame->rect());   // the view starts with the frame as it is now
     view = new DrawViewClass(&handOver, devicePicture, 1.0, displayOffset.x(), displayOffset.y());
     view->setMouseTracking(true);   // moves arrive with and without a pressed button
     view->setGeometry(QRect(QPoint(0, 0), viewSize));
@@ -116,14 +116,38 @@ void DesktopHost::resizeView(const QSize &size, double zoom)
     view->repaint();
 }
 
-void DesktopHost::requestViewUpdate()
+void DesktopHost::requestViewUpdate(const QRegion &changed)
 {
     // The caller has drawn the frame and is its only writer, so the copy is
-    // whole. The redraw task asks after every pass, also when nothing
-    // changed: an unchanged frame costs a compare, not a copy or a paint.
-    // The update itself is queued to the view's (GUI) thread.
-    if (view && handOver.publish(*frame))
-        QMetaObject::invokeMethod(view, "update", Qt::QueuedConnection);
+    // whole. The redraw task asks after every pass, also when it drew the
+    // same pixels again: that costs a compare of the part drawn, not a copy
+    // or a paint.
+    if (!view)
+        return;
+    const QRegion differing = handOver.publish(*frame, changed);
+    if (differing.isEmpty())
+        return;
+    bool queued;
+    {
+        const std::lock_guard<std::mutex> hold(repaintLock);
+        queued = !toRepaint.isEmpty();
+        toRepaint += differing;
+    }
+    // By name, as the messages: the part waits in `toRepaint` for the GUI
+    // thread.
+    if (!queued)
+        QMetaObject::invokeMethod(this, "s_repaint", Qt::QueuedConnection);
+}
+
+void DesktopHost::s_repaint()
+{
+    QRegion part;
+    {
+        const std::lock_guard<std::mutex> hold(repaintLock);
+        part.swap(toRepaint);
+    }
+    if (view)
+        view->updateFramePart(part);
 }
 
 } // namespace vela

@@ -46,11 +46,13 @@ public:
     void createView(const QImage *frame, const QPoint &displayOffset, const QSize &viewSize) override;
     void resizeView(const QSize &size, double zoom) override;
     // Called by the thread that drew the frame, once a pass is complete.
-    void requestViewUpdate() override;
+    void requestViewUpdate(const QRegion &changed) override;
 
 private slots:
     // Shows the queued messages one after the other, each modal.
     void s_showQueuedMessages();
+    // Repaints the part of the view whose frame pixels changed.
+    void s_repaint();
 
 private:
     struct Message {
@@ -70,6 +72,10 @@ private:
     const QImage *frame = nullptr;   // the runtime's image over the frame buffer
     DrawViewClass *view = nullptr;   // owned by the main window as its central widget
     FrameHandOver handOver;
+    // The frame pixels handed over and not yet repainted; written by the
+    // drawing thread, taken by the GUI thread.
+    std::mutex repaintLock;
+    QRegion toRepaint;
 
     // Messages from other threads, not yet shown. A message that is already
     // waiting is not queued twice, so a sound that fails at every redraw pass

@@ -29,6 +29,19 @@ void DrawViewClass::paintEvent(QPaintEvent *)
     painter.drawImage(displayOffsetX, displayOffsetY, frame);
 }
 
+void DrawViewClass::updateFramePart(const QRegion &framePart)
+{
+    QRegion shown;
+    for (const QRect &part : framePart) {
+        // A pixel more on each side: the scaled painting may round a border
+        // pixel into its neighbour.
+        const QRectF area(QPointF(displayOffsetX + part.x(), displayOffsetY + part.y()) * zoom,
+                          QSizeF(part.size()) * zoom);
+        shown += area.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    update(shown);
+}
+
 void DrawViewClass::mousePressEvent(QMouseEvent *event)
 {
     emit m_mousePressed(event);

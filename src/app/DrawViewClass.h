@@ -26,6 +26,10 @@ public:
     DrawViewClass(const FrameHandOver *frames, const QImage *devicePicture, double zoom,
                   int32_t displayOffsetX, int32_t displayOffsetY, QWidget *parent = nullptr);
 
+    // Repaints the part of the display that shows `framePart` (frame pixels),
+    // at the zoom of the moment. GUI thread.
+    void updateFramePart(const QRegion &framePart);
+
 signals:
     void m_mousePressed(QMouseEvent *event);
     void m_mouseReleased(QMouseEvent *event);

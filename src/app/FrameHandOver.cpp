@@ -1,33 +1,52 @@
 #include "FrameHandOver.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace vela {
 
 namespace {
 
-bool sameFrame(const QImage &a, const QImage &b)
+bool sameLayout(const QImage &a, const QImage &b)
 {
-    if (a.size() != b.size() || a.format() != b.format() || a.bytesPerLine() != b.bytesPerLine())
-        return false;
-    const uchar *bytes = a.constBits();
-    return std::equal(bytes, bytes + a.sizeInBytes(), b.constBits());
+    return a.size() == b.size() && a.format() == b.format() && a.bytesPerLine() == b.bytesPerLine();
+}
+
+// Whether the two frames (of the same layout) hold the same pixels in `part`.
+bool samePixels(const QImage &a, const QImage &b, const QRect &part)
+{
+    const int bytesPerPixel = a.depth() / 8;
+    const size_t rowBytes = size_t(part.width()) * size_t(bytesPerPixel);
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const uchar *rowA = a.constScanLine(y) + part.left() * bytesPerPixel;
+        const uchar *rowB = b.constScanLine(y) + part.left() * bytesPerPixel;
+        if (std::memcmp(rowA, rowB, rowBytes) != 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
 
-bool FrameHandOver::publish(const QImage &drawn)
+QRegion FrameHandOver::publish(const QImage &drawn, const QRegion &changed)
 {
     // Only the publishing thread writes `front`, so it reads it here without
     // the lock; the view only reads it too.
-    if (sameFrame(drawn, front))
-        return false;
+    QRegion differing;
+    if (!sameLayout(drawn, front)) {
+        differing = drawn.rect();
+    } else {
+        for (const QRect &part : changed & drawn.rect())
+            if (!samePixels(drawn, front, part))
+                differing += part;
+        if (differing.isEmpty())
+            return differing;
+    }
     QImage copy = drawn.copy();   // the deep copy is made outside the lock
     {
         const std::lock_guard<std::mutex> hold(lock);
         front.swap(copy);
     }
-    return true;   // the frame before goes with `copy`, or with the last painter that shares it
+    return differing;   // the frame before goes with `copy`, or with the last painter that shares it
 }
 
 QImage FrameHandOver::latest() const

@@ -6,18 +6,21 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <mutex>
 
 namespace vela {
 
 class FrameHandOver {
 public:
-    // On the drawing thread, with the frame it has just finished: copies it
-    // when it differs from the frame published last, which it then replaces.
-    // Returns whether it did, i.e. whether the view has something new to
-    // paint. Only one thread at a time publishes (the worker starts after
-    // start-up and has ended before shutdown).
-    bool publish(const QImage &drawn);
+    // On the drawing thread, with the frame it has just finished and the
+    // part of it drawn since the last call (frame pixels): when a rectangle
+    // of that part differs from the frame published last, copies the frame,
+    // which then replaces it. Returns the part the view must paint anew: the
+    // rectangles that differ, empty when none does. A frame of another size
+    // or format is new as a whole. Only one thread at a time publishes (the
+    // worker starts after start-up and has ended before shutdown).
+    QRegion publish(const QImage &drawn, const QRegion &changed);
 
     // On any thread: the frame published last (a null image before the
     // first). The copy is shared, not deep: a painter keeps its frame while

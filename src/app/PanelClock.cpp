@@ -56,16 +56,26 @@ void PanelClock::restart()
     startSeconds_ = now();
 }
 
+bool PanelClock::takeOwedSweep()
+{
+    int64_t owed = owedSweeps_.load();
+    while (owed > 0)
+        if (owedSweeps_.compare_exchange_weak(owed, owed - 1))
+            return true;
+    return false;
+}
+
 int PanelClock::takeSweeps()
 {
     int sweeps = 1;
     if (held()) {
         sweeps = speed_;
-        if (speed_ == 0 && owedSweeps_ > 0) {
+        if (sweeps == 0 && takeOwedSweep())
             sweeps = 1;
-            --owedSweeps_;
+        // Not when the GUI thread has just let go of the clock.
+        int64_t heldMs = heldMs_.load();
+        while (heldMs != following && !heldMs_.compare_exchange_weak(heldMs, heldMs + sweeps * sweepMs)) {
         }
-        heldMs_ += sweeps * sweepMs;
     }
     elapsedMs_ += sweeps * sweepMs;
     return sweeps;

@@ -3,13 +3,12 @@
 // 10 ms system timer is one sweep of the task timer, exactly as without the
 // tools. Once held, the panel's time moves only with the sweeps, 10 ms each:
 // paused (no sweep), run at 1, 10 or 60 sweeps a tick, or stepped while
-// paused (one sweep a tick until the step is made). The worker still runs one
-// pass a tick, so at x10 and x60 a task that falls due several times between
-// two passes runs once (an accumulating one as often as it is owed).
+// paused (one sweep a tick until the step is made). Each tick makes at most
+// one pass, so at x10 and x60 a task that falls due several times within a
+// tick runs once (an accumulating one as often as it is owed).
 //
-// Threads: the GUI thread sets the pace and takes the sweeps (the driver's
-// timer); the worker reads the time (now) and the panel time (elapsedMs).
-// Each of these is one atomic word.
+// Threads: the GUI thread sets the pace; the worker takes the sweeps at each
+// tick and reads the time (now). Each of these is one atomic word.
 #pragma once
 
 #include "data/HostClock.h"
@@ -48,18 +47,19 @@ public:
     void restart();
     // The time at the last restart [s since 1970].
     int64_t startedAt() const { return startSeconds_; }
-    // The driver, at each tick of the system timer: the sweeps to make now. A
+    // Worker, at each tick of the system timer: the sweeps to make now. A
     // held clock moves on by 10 ms for each.
     int takeSweeps();
 
 private:
+    bool takeOwedSweep();
     static constexpr int64_t following = INT64_MIN;   // heldMs_: the computer's clock
     void hold();
 
     std::atomic<int64_t> heldMs_{following};   // [ms since 1970] while held
     std::atomic<int64_t> elapsedMs_{0};
-    int speed_ = 1;
-    int64_t owedSweeps_ = 0;                   // of a step, while paused
+    std::atomic<int> speed_{1};
+    std::atomic<int64_t> owedSweeps_{0};       // of a step, while paused
     int64_t startSeconds_ = 0;
     SystemClock system_;
 };

@@ -6,65 +6,129 @@
 #include "runtime/ProjectClass.h"
 #include "touch/TouchInput.h"
 
+#include <QDeadlineTimer>
 #include <QMouseEvent>
+#include <algorithm>
 
 namespace vela {
 
-VELAThread::VELAThread(std::function<bool()> runPass, QObject *parent)
-    : QThread(parent), runPass(std::move(runPass))
+namespace {
+
+constexpr std::chrono::milliseconds tickLength(TaskScheduler::tickMs);
+
+} // namespace
+
+VELAThread::VELAThread(std::function<int64_t()> step, QObject *parent) : QThread(parent), step(std::move(step))
 {
+}
+
+void VELAThread::wake()
+{
+    const QMutexLocker hold(&wakeLock);
+    woken = true;
+    wakeUp.wakeOne();
 }
 
 void VELAThread::run()
 {
-    do
-        msleep(TaskScheduler::tickMs);
-    while (runPass());
+    for (;;) {
+        const int64_t sleepMs = step();
+        if (sleepMs < 0)
+            return;
+        const QMutexLocker hold(&wakeLock);
+        // A wake that came during the step ends this sleep before it begins.
+        if (!woken && sleepMs > 0)
+            wakeUp.wait(&wakeLock, QDeadlineTimer(sleepMs, Qt::PreciseTimer));
+        woken = false;
+    }
 }
 
 PanelDriver::PanelDriver(ProjectClass *project, DrawViewClass *view, PanelClock *clock, ValueExchange *values,
                          QObject *parent)
-    : QObject(parent), project(project), view(view), clock(clock), worker([project, values] {
-          if (values)
-              values->serve(project->context().systemBlock);
-          return project->runPass();
+    : QObject(parent), project(project), view(view), clock(clock), values(values), worker([this] {
+          return workerStep();
       })
 {
-    sysTimer.setInterval(TaskScheduler::tickMs);
-    sysTimer.setSingleShot(false);
-    connect(&sysTimer, &QTimer::timeout, this, &PanelDriver::s_sysThread);
     connect(view, &DrawViewClass::m_mousePressed, this, &PanelDriver::s_touchPressed);
     connect(view, &DrawViewClass::m_mouseReleased, this, &PanelDriver::s_touchReleased);
     connect(view, &DrawViewClass::m_mouseMoved, this, &PanelDriver::s_touchMoved);
+    if (values)
+        values->setWakeUp([this] { worker.wake(); });
 }
 
 PanelDriver::~PanelDriver()
 {
     stop();
+    if (values)
+        values->setWakeUp(nullptr);
 }
 
 void PanelDriver::start()
 {
-    sysTimer.start();
+    started = std::chrono::steady_clock::now();
+    ticksMade = 0;
     worker.start(QThread::InheritPriority);
 }
 
 void PanelDriver::stop()
 {
-    sysTimer.stop();
     if (!worker.isRunning())
         return;
-    // The worker sees the request at the start of its next pass, clears it
-    // and leaves; wait() returns once it has.
+    // The worker sees the request in its next pass, clears it and leaves;
+    // wait() returns once it has.
     project->requestStop();
+    worker.wake();
     worker.wait();
 }
 
-void PanelDriver::s_sysThread()
+bool PanelDriver::tick()
 {
     const int sweeps = clock ? clock->takeSweeps() : 1;
-    for (int k = 0; k < sweeps; ++k)
-        project->timerTick();
+    ++ticksMade;
+    return project->tick(sweeps);
+}
+
+int64_t PanelDriver::ticksDue() const
+{
+    return (std::chrono::steady_clock::now() - started) / tickLength;
+}
+
+int64_t PanelDriver::ticksToSleep() const
+{
+    if (clock && clock->held())
+        return 1;
+    const int32_t sweeps = project->sweepsUntilDue();
+    return sweeps < 0 ? maxSleepTicks : std::clamp<int64_t>(sweeps, 1, maxSleepTicks);
+}
+
+int64_t PanelDriver::workerStep()
+{
+    if (values)
+        values->serve(project->context().systemBlock);
+    int64_t owed = ticksDue() - ticksMade;
+    if (owed > maxCatchUpTicks) {
+        ticksMade += owed - maxCatchUpTicks;
+        owed = maxCatchUpTicks;
+    }
+    for (; owed > 0; --owed)
+        if (!tick())
+            return -1;
+    // Nothing is due now (a due task waits for the next tick's pass), so
+    // this pass only looks for the stop request.
+    if (project->sweepsUntilDue() != 0 && !project->runPass())
+        return -1;
+    const auto wakeAt = started + (ticksMade + ticksToSleep()) * tickLength;
+    const auto left = wakeAt - std::chrono::steady_clock::now();
+    // Whole milliseconds, rounded up: waking early would only find no tick.
+    return std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+int64_t PanelDriver::panelTimeMs() const
+{
+    if (!clock)
+        return 0;
+    const int64_t owed = driving() && !clock->held() ? std::max<int64_t>(0, ticksDue() - ticksMade) : 0;
+    return clock->elapsedMs() + owed * PanelClock::sweepMs;
 }
 
 bool PanelDriver::panelPosition(const QMouseEvent *event, QPoint *position) const
@@ -74,12 +138,15 @@ bool PanelDriver::panelPosition(const QMouseEvent *event, QPoint *position) cons
                                 panel.panelWidth, panel.panelHeight, position);
 }
 
+// A touch changes no countdown (the touch task samples the finger when it
+// runs), but the wake makes the worker catch up at once.
 void PanelDriver::s_touchPressed(QMouseEvent *event)
 {
     QPoint position;
     if (event->button() == Qt::LeftButton && panelPosition(event, &position)) {
         project->touch().pressTouch(position);
-        emit m_pressed(position);
+        worker.wake();
+        emit m_pressed(panelTimeMs(), position);
     }
 }
 
@@ -88,7 +155,8 @@ void PanelDriver::s_touchMoved(QMouseEvent *event)
     QPoint position;
     if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
         project->touch().moveTouch(position);
-        emit m_moved(position);
+        worker.wake();
+        emit m_moved(panelTimeMs(), position);
     }
 }
 
@@ -96,7 +164,8 @@ void PanelDriver::s_touchReleased(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
         project->touch().releaseTouch();
-        emit m_released();
+        worker.wake();
+        emit m_released(panelTimeMs());
     }
 }
 

@@ -1,12 +1,16 @@
 // What drives the running panel in the desktop player: its time (the 10 ms
-// system timer on the GUI thread and the worker thread) and its touch input
+// ticks of the system timer, made by the worker thread) and its touch input
 // (the panel view's mouse signals, turned into panel pixels).
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QThread>
-#include <QTimer>
+#include <QWaitCondition>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 
 class QMouseEvent;
@@ -18,57 +22,83 @@ class PanelClock;
 class ProjectClass;
 class ValueExchange;
 
-// The worker thread: sleeps 10 ms and runs one pass, until a pass returns
-// false (the stop request, which that pass also clears). It runs a function
-// rather than the panel itself, so that its hand-shake can be tested on a
-// bare task scheduler.
+// The worker thread: runs one step, sleeps as long as the step allows or
+// until woken, and again, until a step returns a negative time. It runs a
+// function rather than the panel itself, so that its hand-shake can be
+// tested on a bare task scheduler.
 class VELAThread : public QThread {
 public:
-    explicit VELAThread(std::function<bool()> runPass, QObject *parent = nullptr);
+    // `step` returns how long the worker may sleep [ms], or < 0 to leave.
+    explicit VELAThread(std::function<int64_t()> step, QObject *parent = nullptr);
+    // Any thread: ends the current or the next sleep at once.
+    void wake();
 
 protected:
     void run() override;
 
 private:
-    const std::function<bool()> runPass;
+    const std::function<int64_t()> step;
+    QMutex wakeLock;            // guards `woken`
+    QWaitCondition wakeUp;
+    bool woken = false;
 };
 
 // Drives a started panel from start() until stop(). The touch slots live here
 // rather than in the main window: this object exists exactly while the panel
 // runs, so a mouse event can only reach a panel that has its touch maps, and
 // it can be tested without the main window and its modal about dialog.
+//
+// Time: tick k of the system timer falls k x 10 ms after start() on the
+// monotonic clock. The worker does not wake for every tick: it sleeps until
+// the tick at which the next task can fall due (the countdowns only count
+// down in between), then makes the ticks it owes one by one, each with the
+// pass it makes due, exactly as a 10 ms timer would have. A stop, a touch
+// and a watch-list request wake it at once. While the tools window holds the
+// clock it wakes every tick, as the pace may change at any time.
 class PanelDriver : public QObject {
     Q_OBJECT
 
 public:
     // `project` has been started and outlives the driver; `view` is its
     // panel view, whose mouse signals are connected to the touch slots here.
-    // With a `clock`, each timer tick makes the sweeps it asks for (one
-    // without); with `values`, the worker serves the watch list before each
-    // pass. Both outlive the driver.
+    // With a `clock`, each tick makes the sweeps it asks for (one without);
+    // with `values`, the worker serves the watch list at each wake. Both
+    // outlive the driver.
     PanelDriver(ProjectClass *project, DrawViewClass *view, PanelClock *clock = nullptr,
                 ValueExchange *values = nullptr, QObject *parent = nullptr);
     // Stops first if still driving: the worker must not outlive the driver.
     ~PanelDriver() override;
 
-    // Starts the system timer and the worker thread.
+    // Starts the worker thread; the ticks count from here.
     void start();
-    // Stops the timer, asks the worker to leave and waits for it; a pass that
-    // has begun ends first. The panel may be shut down after this returns.
+    // Asks the worker to leave and waits for it; a pass that has begun ends
+    // first. The panel may be shut down after this returns.
     void stop();
     bool driving() const { return worker.isRunning(); }
 
+    // One tick of the system timer: the sweeps of the task timer the clock
+    // asks for, then a pass when a task is due. Returns false when that pass
+    // saw the stop request. The worker makes the ticks; tests that drive the
+    // panel by hand call it instead.
+    bool tick();
+    // GUI thread: the panel time now [ms], counting the ticks the sleeping
+    // worker has still to make.
+    int64_t panelTimeMs() const;
+
+    // The longest sleep, also when no task is timed [ticks].
+    static constexpr int64_t maxSleepTicks = 100;
+    // Ticks owed beyond this (the machine was suspended, the process
+    // stopped) are dropped, as a timer drops the timeouts it missed.
+    static constexpr int64_t maxCatchUpTicks = 100;
+
 signals:
-    // A touch the slots below handed to the panel, in panel pixels.
-    void m_pressed(QPoint position);
-    void m_moved(QPoint position);
-    void m_released();
+    // A touch the slots below handed to the panel, in panel pixels, at
+    // panel time `panelMs` (0 without a clock).
+    void m_pressed(qint64 panelMs, QPoint position);
+    void m_moved(qint64 panelMs, QPoint position);
+    void m_released(qint64 panelMs);
 
 public slots:
-    // One 10 ms tick of the system timer: the sweeps of the task timer the
-    // clock asks for.
-    void s_sysThread();
-
     // The touch slots: a left-button press on the display starts a touch, a
     // move with only the left button held moves it (a move off the display
     // keeps the last position), a left-button release ends it anywhere.
@@ -76,17 +106,23 @@ public slots:
     void s_touchReleased(QMouseEvent *event);
     void s_touchMoved(QMouseEvent *event);
 
-public:
-    QTimer sysTimer;
-
 private:
     // The panel pixel under a view position, with the zoom and the display
     // offset the view paints with; false on the device frame.
     bool panelPosition(const QMouseEvent *event, QPoint *position) const;
+    // The worker's step: the owed ticks, then how long it may sleep [ms]; < 0
+    // once it must leave.
+    int64_t workerStep();
+    // Ticks of the system timer since start().
+    int64_t ticksDue() const;
+    int64_t ticksToSleep() const;
 
     ProjectClass *const project;
     const DrawViewClass *const view;
     PanelClock *const clock;
+    ValueExchange *const values;
+    std::chrono::steady_clock::time_point started;
+    std::atomic<int64_t> ticksMade{0};   // written by the worker (or a test), read by the GUI thread
     VELAThread worker;
 };
 

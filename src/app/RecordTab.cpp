@@ -94,21 +94,21 @@ void RecordTab::showScript()
     preview->setPlainText(script());
 }
 
-void RecordTab::s_pressed(QPoint position)
+void RecordTab::s_pressed(qint64 panelMs, QPoint position)
 {
-    recorder.press(clock->elapsedMs(), position);
+    recorder.press(panelMs, position);
     if (recorder.recording())
         showScript();
 }
 
-void RecordTab::s_moved(QPoint position)
+void RecordTab::s_moved(qint64 panelMs, QPoint position)
 {
-    recorder.move(clock->elapsedMs(), position);
+    recorder.move(panelMs, position);
 }
 
-void RecordTab::s_released()
+void RecordTab::s_released(qint64 panelMs)
 {
-    recorder.release(clock->elapsedMs());
+    recorder.release(panelMs);
     if (recorder.recording())
         showScript();
 }

@@ -33,9 +33,10 @@ public:
     QLabel *note;
 
 public slots:
-    void s_pressed(QPoint position);
-    void s_moved(QPoint position);
-    void s_released();
+    // The driver's touches, at panel time `panelMs`.
+    void s_pressed(qint64 panelMs, QPoint position);
+    void s_moved(qint64 panelMs, QPoint position);
+    void s_released(qint64 panelMs);
 
 private slots:
     void s_recordOrStop();

@@ -6,17 +6,25 @@ namespace vela {
 
 void ValueExchange::watch(const std::vector<ValueAddress> &addresses)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    watched = addresses;
-    read.clear();
-    updateBusy();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        watched = addresses;
+        read.clear();
+        updateBusy();
+    }
+    if (wakeUp)
+        wakeUp();
 }
 
 void ValueExchange::write(const ValueAddress &where, uint32_t value)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    writes.push_back({where, value});
-    updateBusy();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        writes.push_back({where, value});
+        updateBusy();
+    }
+    if (wakeUp)
+        wakeUp();
 }
 
 std::vector<int32_t> ValueExchange::values() const

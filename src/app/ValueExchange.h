@@ -1,15 +1,17 @@
 // The watch list's way to the system block. The worker owns the system
 // block while the panel runs, so the GUI thread never reads or writes it:
 // it leaves the addresses to watch and the values to write here, and the
-// worker, between two passes, makes the writes and reads the watched values
-// back into the exchange.
+// worker, when it wakes, makes the writes and reads the watched values back
+// into the exchange.
 //
 // Threads: both sides hold the exchange's mutex only to copy. While nothing
-// is watched or waiting, the worker only reads one atomic flag.
+// is watched or waiting, the worker only reads one atomic flag. A request
+// wakes the worker, which otherwise sleeps until a task falls due.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +42,10 @@ public:
     // Worker, between passes.
     void serve(SystemBlock &block);
 
+    // GUI thread: called after each watch() and write(), so that a sleeping
+    // worker serves them at once (the driver sets it while it drives).
+    void setWakeUp(std::function<void()> wake) { wakeUp = std::move(wake); }
+
 private:
     struct Write {
         ValueAddress where;
@@ -52,6 +58,7 @@ private:
     std::vector<ValueAddress> watched;
     std::vector<Write> writes;
     std::vector<int32_t> read;
+    std::function<void()> wakeUp;
 };
 
 } // namespace vela

@@ -66,6 +66,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(VELA_VERSION));
     answerHelpOrVersion(argc, argv);
 
+    // The player paints with the CPU only. Without this the X11 platform
+    // loads the OpenGL driver at start, which with a software renderer maps
+    // a whole compiler (about 50 MB resident); a value set by the user wins.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     // The resources live in a static library and register only when asked.
     Q_INIT_RESOURCE(vela);
     QApplication app(argc, argv);   // takes Qt's own options out of the arguments

@@ -20,6 +20,7 @@ void PanelCanvas::blit(int x, int y, int w, int h, const uint32_t *pixels, uint3
     const int64_t bottom = std::min<int64_t>(int64_t(y) + h, height);  // exclusive
     if (left >= right || top >= bottom)
         return;
+    touch(int(left), int(top), int(right) - 1, int(bottom) - 1);
     const size_t columns = size_t(right - left);
     const uint32_t key = pixels[0];
     for (int64_t row = top; row < bottom; ++row) {
@@ -52,19 +53,23 @@ void PanelCanvas::saveRect(int x1, int y1, int x2, int y2)
 void PanelCanvas::restoreRect(int x1, int y1, int x2, int y2)
 {
     Box box;
-    if (clipBox(x1, y1, x2, y2, &box))
+    if (clipBox(x1, y1, x2, y2, &box)) {
+        touch(box);
         copyBox(box, save.data(), frame.data());
+    }
 }
 
 void PanelCanvas::crossFade(int step, const uint32_t *from, const uint32_t *to)
 {
     if (!from || !to)
         return;
+    touchAll();
     fadeRun(frame.data(), from, to, frame.size(), uint32_t(std::clamp(step, 0, 16)));
 }
 
 void PanelCanvas::dimFrame()
 {
+    touchAll();
     dimRun(frame.data(), frame.size());
 }
 

@@ -71,8 +71,35 @@ const std::array<int32_t, 2048> sineTable = makeSineTable();
 
 PanelCanvas::PanelCanvas(uint32_t width, uint32_t height, uint8_t *systemBlock)
     : systemBlock(systemBlock), width(width), height(height),
-      frame(checkedArea(width, height)), save(frame.size())
+      frame(checkedArea(width, height)), save(frame.size()), writtenRows(height)
 {
+}
+
+std::vector<PanelCanvas::Changed> PanelCanvas::takeChanged()
+{
+    std::vector<Changed> bands;
+    Changed band;
+    for (int y = firstWritten; y <= lastWritten; ++y) {
+        Span &row = writtenRows[size_t(y)];
+        if (row.left > row.right) {
+            if (!band.empty())
+                bands.push_back(band);
+            band = Changed{};
+            continue;
+        }
+        if (band.empty())
+            band = {row.left, y, row.right, y};
+        band = {std::min(band.left, row.left), band.top, std::max(band.right, row.right), y};
+        row = Span{};
+    }
+    if (!band.empty())
+        bands.push_back(band);
+    if (allWritten && width > 0 && height > 0)
+        bands = {Changed{0, 0, int(width) - 1, int(height) - 1}};
+    firstWritten = INT32_MAX;
+    lastWritten = INT32_MIN;
+    allWritten = false;
+    return bands;
 }
 
 bool PanelCanvas::clipBox(int x1, int y1, int x2, int y2, Box *box) const
@@ -101,6 +128,7 @@ void PanelCanvas::plot(int64_t x, int64_t y)
     // Unsigned comparison: negative positions are outside as well.
     if (uint64_t(x) >= width || uint64_t(y) >= height || !patternBit(x, y))
         return;
+    touch(int(x), int(y), int(x), int(y));
     uint32_t &d = frame[size_t(y) * width + size_t(x)];
     d = applyColourWord(colour, d);
 }
@@ -114,6 +142,7 @@ void PanelCanvas::setBackPixel(int x, int y)
 {
     if (uint64_t(int64_t(x)) >= width || uint64_t(int64_t(y)) >= height)
         return;
+    touch(x, y, x, y);
     uint32_t &d = frame[size_t(y) * width + size_t(x)];
     d = applyColourWord(backColour, d);
 }
@@ -126,6 +155,7 @@ void PanelCanvas::drawHSpan(int x1, int y, int x2)
     const int64_t right = std::min<int64_t>(x2, int64_t(width) - 1);
     if (left > right)
         return;
+    touch(int(left), y, int(right), y);
     paintRun(&frame[size_t(y) * width + size_t(left)], size_t(right - left + 1), colour);
 }
 
@@ -140,6 +170,9 @@ void PanelCanvas::vSpan(int64_t x, int64_t y1, int64_t y2)
         return;
     const int64_t top = std::max<int64_t>(y1, 0);
     const int64_t bottom = std::min<int64_t>(y2, int64_t(height) - 1);
+    if (top > bottom)
+        return;
+    touch(int(x), int(top), int(x), int(bottom));
     for (int64_t y = top; y <= bottom; ++y) {
         uint32_t &d = frame[size_t(y) * width + size_t(x)];
         d = applyColourWord(colour, d);
@@ -148,6 +181,7 @@ void PanelCanvas::vSpan(int64_t x, int64_t y1, int64_t y2)
 
 void PanelCanvas::clear(uint32_t word)
 {
+    touchAll();
     fillRun(frame.data(), frame.size(), word);
 }
 
@@ -156,6 +190,7 @@ void PanelCanvas::fillRect(int x1, int y1, int x2, int y2)
     Box box;
     if (!clipBox(x1, y1, x2, y2, &box))
         return;
+    touch(box);
     const size_t columns = size_t(box.right - box.left + 1);
     uint32_t *row = &frame[size_t(box.top) * width + size_t(box.left)];
     if (columns == width) {   // whole rows: one run

@@ -20,6 +20,7 @@
 // bar in CanvasBars.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -78,8 +79,25 @@ public:
     const uint32_t width;              // frame size in pixels
     const uint32_t height;
 
-    uint32_t *frameBuffer() { return frame.data(); }
+    // Writing through the buffer itself counts as changing the whole frame.
+    uint32_t *frameBuffer()
+    {
+        touchAll();
+        return frame.data();
+    }
     const uint32_t *frameBuffer() const { return frame.data(); }
+
+    // What drawing has written since the last takeChanged(), so that a host
+    // shows only that part anew: bands of consecutive written rows, top to
+    // bottom, each the box (inclusive) around what was written in its rows.
+    // takeChanged empties it. Every operation below adds what it wrote, or
+    // a box around it.
+    struct Changed {
+        int left = 0, top = 0, right = -1, bottom = -1;
+        bool empty() const { return left > right; }
+    };
+    std::vector<Changed> takeChanged();
+
 
     // Pixels. Out-of-frame positions are skipped.
     void setPixel(int x, int y);        // `colour`, with the pattern
@@ -158,9 +176,30 @@ private:
     void line(int64_t x1, int64_t y1, int64_t x2, int64_t y2);
     void disc(int64_t cx, int64_t cy, int64_t r);
     void copyBox(const Box &box, const uint32_t *from, uint32_t *to);
+    // Adds a box inside the frame to the written rows.
+    void touch(int left, int top, int right, int bottom)
+    {
+        for (int y = top; y <= bottom; ++y) {
+            Span &row = writtenRows[size_t(y)];
+            row.left = std::min(row.left, left);
+            row.right = std::max(row.right, right);
+        }
+        firstWritten = std::min(firstWritten, top);
+        lastWritten = std::max(lastWritten, bottom);
+    }
+    void touch(const Box &box) { touch(box.left, box.top, box.right, box.bottom); }
+    void touchAll() { allWritten = true; }   // no walk over the rows: cheap for each write through the buffer
 
     std::vector<uint32_t> frame;
     std::vector<uint32_t> save;
+    // Per row, the columns written since takeChanged (left > right: none),
+    // and the first and last row written.
+    struct Span {
+        int left = INT32_MAX, right = INT32_MIN;
+    };
+    std::vector<Span> writtenRows;
+    int firstWritten = INT32_MAX, lastWritten = INT32_MIN;
+    bool allWritten = false;   // the whole frame, whatever the rows say
 };
 
 } // namespace vela

@@ -25,7 +25,7 @@ public:
     void showWindow(const QRect &geometry) override { windowGeometry = geometry, windowShown = true; }
     void createView(const QImage *, const QPoint &, const QSize &size) override { viewSize = size; }
     void resizeView(const QSize &size, double zoom) override { viewSize = size, viewZoom = zoom; }
-    void requestViewUpdate() override { ++updateRequests; }
+    void requestViewUpdate(const QRegion &) override { ++updateRequests; }
 
     const bool printErrors;
     QStringList errors;                        // "title: text"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -39,9 +40,11 @@ public:
     virtual void resizeView(const QSize &size, double zoom) = 0;
     // A pass has finished drawing: called by the thread that drew (the
     // worker, or the GUI thread during start-up) while the frame is whole.
-    // The host takes the frame as it is now; the view shows it by a deferred
-    // repaint, never the buffer that a later pass draws into.
-    virtual void requestViewUpdate() = 0;
+    // `changed` holds every pixel drawn since the request before (in frame
+    // pixels; empty when nothing was drawn). The host takes the frame as it
+    // is now; the view shows it by a deferred repaint, never the buffer that
+    // a later pass draws into.
+    virtual void requestViewUpdate(const QRegion &changed) = 0;
 };
 
 } // namespace vela

@@ -166,7 +166,7 @@ bool ProjectClass::buildPanel()
                                            *alarming_, *alarmViews_, idle, *trends_);
     navigator_->drawWith(*renderer_);
     setTaskHandlers();
-    context_->requestViewUpdate = [this] { host->requestViewUpdate(); };
+    context_->requestViewUpdate = [this] { requestViewUpdate(); };
     context_->trace = trace;
     frame = QImage(reinterpret_cast<uchar *>(context_->canvas.frameBuffer()), context_->panelWidth,
                    context_->panelHeight, context_->panelWidth * bytesPerPixel, QImage::Format_RGB32);
@@ -381,7 +381,15 @@ void ProjectClass::shutdown()
 void ProjectClass::drawProgress(int x, int y, const char *text)
 {
     context_->canvas.drawText(x, y, text);
-    host->requestViewUpdate();
+    requestViewUpdate();
+}
+
+void ProjectClass::requestViewUpdate()
+{
+    QRegion changed;
+    for (const PanelCanvas::Changed &band : context_->canvas.takeChanged())
+        changed += QRect(QPoint(band.left, band.top), QPoint(band.right, band.bottom));
+    host->requestViewUpdate(changed);
 }
 
 QSize ProjectClass::zoomedSize() const

@@ -87,6 +87,11 @@ public:
     // was called, and clears the request.
     void timerTick() { scheduler.timerTick(); }
     bool runPass() { return scheduler.runPass(*this); }
+    // A host that sleeps between due tasks: one tick of `sweeps` sweeps and
+    // the pass it makes due, and how many sweeps make the next task due
+    // (TaskScheduler::tick and sweepsUntilDue).
+    bool tick(int sweeps) { return scheduler.tick(sweeps, *this); }
+    int32_t sweepsUntilDue() const { return scheduler.sweepsUntilDue(); }
     void requestStop() { scheduler.stopRequest = true; }
     // Runs the handler of `type`; a type without one runs nothing.
     void runTask(TaskType type) override;
@@ -150,6 +155,8 @@ private:
     void createPanelTasks();
     void copySettingsToSystemBlock();
     void drawProgress(int x, int y, const char *text);
+    // Hands the frame to the host with the part drawn since the last time.
+    void requestViewUpdate();
     QSize zoomedSize() const;
     void applyZoom(double newZoom);
 

@@ -122,6 +122,34 @@ bool TaskScheduler::runPass(TaskRunner &runner)
     return true;
 }
 
+bool TaskScheduler::tick(int sweeps, TaskRunner &runner)
+{
+    for (int k = 0; k < sweeps; ++k)
+        timerTick();
+    return sweepsUntilDue() != 0 || runPass(runner);
+}
+
+int32_t TaskScheduler::sweepsUntilDue() const
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    int32_t nearest = -1;
+    for (int k = 0; k < taskCount_; ++k) {
+        const TaskSlot &slot = slots_[size_t(k)];
+        int32_t sweeps;
+        if (slot.effectivePriority != 0)
+            return 0;
+        if (slot.countdown > 0)
+            sweeps = int32_t((int64_t(slot.countdown) + tickMs - 1) / tickMs);   // the one that takes it to 0 or below
+        else if (slot.countdown < 0 || slot.period != 0)
+            sweeps = 1;                                         // expires at the next sweep
+        else
+            continue;                                           // not timed
+        if (nearest < 0 || sweeps < nearest)
+            nearest = sweeps;
+    }
+    return nearest;
+}
+
 TaskSlot TaskScheduler::slot(int index) const
 {
     std::lock_guard<std::mutex> guard(lock_);

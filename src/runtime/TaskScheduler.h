@@ -1,9 +1,9 @@
 // The cooperative task scheduler: a fixed table of 16 task slots. The 10 ms
 // system timer only counts down and marks tasks due (timerTick); the worker
 // runs the due tasks one at a time, highest effective priority first
-// (runPass). The desktop player calls timerTick from a QTimer on the GUI
-// thread and runPass from its worker thread (src/app/PanelDriver.h); the
-// headless runner and the tests call them in lockstep.
+// (runPass). The headless runner and the tests call them in lockstep; the
+// desktop player's worker sleeps until the next task can fall due and then
+// makes the ticks it slept through with tick() (src/app/PanelDriver.h).
 #pragma once
 
 #include <array>
@@ -72,6 +72,18 @@ public:
     // `runner`. Returns false, and clears the request, when the worker must
     // leave (stop request); a pass that has begun running tasks ends first.
     bool runPass(TaskRunner &runner);
+
+    // One tick of the system timer in step with the worker: `sweeps` sweeps
+    // (one; a held clock asks for 0 to 60), then a pass when a task is due.
+    // The same runs, in the same order, as a timerTick and a runPass every
+    // tick: a pass that finds nothing due does nothing. Returns runPass's
+    // answer, true when no pass ran.
+    bool tick(int sweeps, TaskRunner &runner);
+    // How many more sweeps make a task due: 0 when one is due already, -1
+    // when no task is timed. Between them the sweeps only count down, so a
+    // host may make them all at once before the next pass and leave the
+    // worker asleep meanwhile.
+    int32_t sweepsUntilDue() const;
 
     int taskCount() const { return taskCount_; }
     TaskSlot slot(int index) const;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
@@ -43,12 +44,14 @@ class PaintCounter : public QObject {
 public:
     int paints = 0;
     bool allOnGuiThread = true;
+    QRegion painted;   // every part painted, in view pixels
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
+            painted += static_cast<QPaintEvent *>(event)->region();
             allOnGuiThread = allOnGuiThread && QThread::currentThread() == qApp->thread();
         }
         return false;
@@ -171,7 +174,7 @@ TEST_F(HostFixture, UpdateRequestFromAnotherThreadRepaintsOnTheGuiThread)
 
     std::thread worker([this] {
         frame.setPixel(3, 4, 0xFF123456);   // the worker draws, then asks
-        host.requestViewUpdate();
+        host.requestViewUpdate(QRect(3, 4, 1, 1));
     });
     worker.join();
     EXPECT_EQ(counter.paints, 0);   // deferred: nothing is painted from the worker
@@ -181,29 +184,51 @@ TEST_F(HostFixture, UpdateRequestFromAnotherThreadRepaintsOnTheGuiThread)
     EXPECT_TRUE(counter.allOnGuiThread);
 }
 
-TEST_F(HostFixture, UpdateRequestsPaintOnlyAChangedFrame)
-{
-    DrawViewClass *view = makeView();
-    PaintCounter counter;
-    view->installEventFilter(&counter);
-    const auto paintsAfterRequest = [&] {
-        counter.paints = 0;
-        host.requestViewUpdate();
-        for (int round = 0; round < 20; ++round)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-        return counter.paints;
-    };
-    paintsAfterRequest();
-    EXPECT_EQ(paintsAfterRequest(), 0) << "the frame did not change";
-    frame.setPixel(3, 4, 0xFF123456);
-    EXPECT_GE(paintsAfterRequest(), 1);
-    EXPECT_EQ(paintsAfterRequest(), 0);
-}
-
 // The pixel the view shows at a panel pixel, at zoom 1.
 QRgb shownPixel(DrawViewClass *view, QPoint panel)
 {
     return view->grab().toImage().pixel(QPoint(view->displayOffsetX, view->displayOffsetY) + panel) | 0xFF000000;
+}
+
+TEST_F(HostFixture, UpdateRequestsPaintOnlyThePartThatChanged)
+{
+    DrawViewClass *view = makeView();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    const auto paintsAfterRequest = [&](const QRegion &changed) {
+        counter.paints = 0;
+        counter.painted = QRegion();
+        host.requestViewUpdate(changed);
+        for (int round = 0; round < 20; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return counter.paints;
+    };
+    paintsAfterRequest(frame.rect());
+    EXPECT_EQ(paintsAfterRequest(frame.rect()), 0) << "the frame did not change";
+    EXPECT_EQ(paintsAfterRequest(QRegion()), 0) << "nothing was drawn";
+    frame.setPixel(3, 4, frame.pixel(3, 4));
+    EXPECT_EQ(paintsAfterRequest(QRect(3, 4, 1, 1)), 0) << "drawn again with the same colour";
+
+    // A pixel drawn anew: only the display pixels around it are painted, at
+    // the zoom of the moment (the display opening starts at 6, 5).
+    for (double zoom : {1.0, 2.0}) {
+        host.resizeView(QSize(int(40 * zoom), int(30 * zoom)), zoom);
+        QCoreApplication::processEvents();
+        frame.setPixel(3, 4, frame.pixel(3, 4) ^ 0xFFFFFF);
+        EXPECT_GE(paintsAfterRequest(QRect(3, 4, 1, 1)), 1) << "zoom " << zoom;
+        const QRect shown(int((6 + 3) * zoom), int((5 + 4) * zoom), int(zoom), int(zoom));
+        EXPECT_TRUE(counter.painted.contains(shown)) << "zoom " << zoom;
+        EXPECT_LE(counter.painted.boundingRect().width(), int(zoom) + 2) << "zoom " << zoom;
+        EXPECT_LE(counter.painted.boundingRect().height(), int(zoom) + 2) << "zoom " << zoom;
+    }
+
+    // Of two parts drawn, only the one whose pixels differ is painted.
+    host.resizeView(QSize(40, 30), 1.0);
+    QCoreApplication::processEvents();
+    frame.setPixel(0, 0, frame.pixel(0, 0) ^ 0xFFFFFF);
+    EXPECT_GE(paintsAfterRequest(QRegion(0, 0, 1, 1) + QRegion(10, 6, 2, 2)), 1);
+    EXPECT_TRUE(counter.painted.contains(QRect(6, 5, 1, 1)));
+    EXPECT_FALSE(counter.painted.intersects(QRect(16, 11, 2, 2))) << "drawn, but the same";
 }
 
 TEST_F(HostFixture, ViewShowsOnlyTheFramesHandedOver)
@@ -213,7 +238,7 @@ TEST_F(HostFixture, ViewShowsOnlyTheFramesHandedOver)
     EXPECT_EQ(shownPixel(view, {3, 4}), before);
     frame.setPixel(3, 4, 0xFF123456);   // a task is drawing: the frame is not finished
     EXPECT_EQ(shownPixel(view, {3, 4}), before);
-    host.requestViewUpdate();           // its pass is done: the frame is handed over
+    host.requestViewUpdate(QRect(3, 4, 1, 1));   // its pass is done: the frame is handed over
     EXPECT_EQ(shownPixel(view, {3, 4}), 0xFF123456u);
     frame.setPixel(3, 4, before);
     EXPECT_EQ(shownPixel(view, {3, 4}), 0xFF123456u);
@@ -234,7 +259,7 @@ TEST_F(HostFixture, ViewNeverShowsAFrameBeingDrawn)
             for (int y = 0; y < frame.height(); ++y)
                 for (int x = 0; x < frame.width(); ++x)
                     frame.setPixel(x, y, 0xFF000000 | k);
-            host.requestViewUpdate();
+            host.requestViewUpdate(frame.rect());
         }
     });
     int mixed = 0;
@@ -257,7 +282,7 @@ TEST_F(HostFixture, ResizeWithoutAViewResizesTheWindowOnly)
 {
     host.showWindow(QRect(32, 32, 40, 30));
     host.resizeView(QSize(20, 15), 0.5);
-    host.requestViewUpdate();
+    host.requestViewUpdate(QRect(0, 0, 1, 1));
     EXPECT_EQ(window.size(), QSize(20, 15));
     EXPECT_EQ(host.panelView(), nullptr);
 }

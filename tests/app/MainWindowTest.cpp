@@ -163,7 +163,6 @@ TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(window.driver.get(), nullptr);
     EXPECT_TRUE(window.driver->driving());
-    EXPECT_TRUE(window.driver->sysTimer.isActive());
 
     sendKey(&window, Qt::Key_Plus, QStringLiteral("+"));
     EXPECT_EQ(window.size(), QSize(1430, 2084));

@@ -19,7 +19,8 @@ using namespace vela;
 namespace {
 
 // A bare task scheduler with one task whose handler can be held inside, and a
-// worker thread that runs its passes.
+// worker thread that runs its passes, sleeping 10 ms (or what a test asks)
+// between them.
 struct WorkerFixture : ::testing::Test {
     struct GatedRunner : TaskRunner {
         QSemaphore entered;
@@ -37,9 +38,10 @@ struct WorkerFixture : ::testing::Test {
     } runner;
     TaskScheduler scheduler;
     std::atomic<int> passes{0};
+    std::atomic<int64_t> sleepMs{10};
     VELAThread worker{[this] {
         ++passes;
-        return scheduler.runPass(runner);
+        return scheduler.runPass(runner) ? int64_t(sleepMs) : int64_t(-1);
     }};
 
     WorkerFixture() { scheduler.setTaskTiming(scheduler.createTask(TaskType::touch, 255, false), 10, 10); }
@@ -49,6 +51,7 @@ struct WorkerFixture : ::testing::Test {
         scheduler.stopRequest = true;
         runner.gated = false;
         runner.release.release(100);
+        worker.wake();
         worker.wait();
     }
 };
@@ -61,6 +64,20 @@ TEST_F(WorkerFixture, KeepsPassingUntilTheStopRequestAndClearsIt)
     scheduler.stopRequest = true;
     ASSERT_TRUE(worker.wait(5000));
     EXPECT_FALSE(scheduler.stopRequest) << "the worker clears the request as it leaves";
+}
+
+TEST_F(WorkerFixture, AWakeEndsTheSleepAtOnce)
+{
+    sleepMs = 3600 * 1000;   // an hour
+    worker.start();
+    ASSERT_TRUE(processEventsUntil([this] { return passes >= 1; }));
+    worker.wake();
+    EXPECT_TRUE(processEventsUntil([this] { return passes >= 2; })) << "the wake did not end the sleep";
+    scheduler.stopRequest = true;
+    worker.wake();
+    ASSERT_TRUE(worker.wait(5000)) << "the stop needs the wake";
+    EXPECT_GE(passes, 2);
+    EXPECT_LE(passes, 3);
 }
 
 TEST_F(WorkerFixture, APassThatHasBegunFinishesBeforeTheWorkerLeaves)
@@ -81,7 +98,7 @@ TEST_F(WorkerFixture, APassThatHasBegunFinishesBeforeTheWorkerLeaves)
 // Counts the repaint requests, which come from the worker.
 struct CountingHost : HeadlessHost {
     std::atomic<int> repaints{0};
-    void requestViewUpdate() override { ++repaints; }
+    void requestViewUpdate(const QRegion &) override { ++repaints; }
 };
 
 QByteArray demoPackage()
@@ -122,30 +139,28 @@ struct DemoPanel : ::testing::Test {
     QPoint touchPoint() { return project.touch().finger().position; }
 };
 
-TEST_F(DemoPanel, TimerAndWorkerDriveThePanelUntilStopped)
+TEST_F(DemoPanel, TheWorkerMakesTheTicksAndDrivesThePanelUntilStopped)
 {
     ASSERT_TRUE(project.running());
-    // Slot 1 is the 1 s tick task; only the system timer counts it down.
+    // Slot 1 is the 1 s tick task; only the ticks count it down.
     const int32_t countdown = project.taskSlot(1).countdown;
     ASSERT_GT(countdown, 20);
     {
         PanelDriver driver(&project, view.get());
-        EXPECT_EQ(driver.sysTimer.interval(), 10);
-        driver.s_sysThread();
+        EXPECT_TRUE(driver.tick());
         EXPECT_EQ(project.taskSlot(1).countdown, countdown - 10);
 
         const int repaintsAtStart = host.repaints;
         driver.start();
         EXPECT_TRUE(driver.driving());
         EXPECT_TRUE(processEventsUntil([&] { return project.taskSlot(1).countdown < countdown - 10; }))
-            << "the timer does not tick";
+            << "the worker makes no ticks";
         // The redraw task's first full draw asks for a repaint from the worker.
         EXPECT_TRUE(processEventsUntil([&] { return host.repaints > repaintsAtStart; }))
             << "the worker runs no task";
 
         driver.stop();
         EXPECT_FALSE(driver.driving());
-        EXPECT_FALSE(driver.sysTimer.isActive());
         EXPECT_TRUE(project.runPass()) << "the worker left the stop request set";
         driver.stop();   // a second stop finds nothing to stop
 

@@ -295,13 +295,12 @@ struct DrivenDemo : ::testing::Test {
         view->resize(devicePicture.size());
         driver = std::make_unique<PanelDriver>(&project, view.get(), &clock, &values);
     }
-    // One tick of the driver's timer and one worker pass (with the value
-    // exchange's turn before it, as the worker does).
+    // One tick of the driver, with the value exchange's turn before it, as
+    // the worker does.
     void tick()
     {
-        driver->s_sysThread();
         values.serve(project.context().systemBlock);
-        project.runPass();
+        driver->tick();
     }
     void mouse(QEvent::Type type, QPoint panel, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -463,7 +462,7 @@ TEST(PanelShots, SaveTheFrameAndTheDeviceView)
 
     QImage frame(20, 10, QImage::Format_ARGB32);
     frame.fill(0xFF102030);
-    frames.publish(frame);
+    frames.publish(frame, frame.rect());
     error.clear();
     const QString base = dir.filePath(QStringLiteral("shot"));
     EXPECT_EQ(savePanelShots(view, base, &error), QStringList({base + "-frame.png", base + "-device.png"}));

@@ -1,7 +1,10 @@
 #include "runtime/TaskScheduler.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace vela;
@@ -141,4 +144,133 @@ TEST(TaskScheduler, StopRequestLetsThePassFinish)
     EXPECT_FALSE(scheduler.runPass(recorder));
     EXPECT_FALSE(scheduler.stopRequest) << "the pass that sees the request clears it";
     EXPECT_TRUE(scheduler.runPass(recorder));
+}
+
+TEST(TaskScheduler, SweepsUntilDue)
+{
+    struct Case {
+        int32_t countdown, period;
+        int32_t sweeps;
+    };
+    const Case cases[] = {
+        {0, 0, -1},      // not timed
+        {30, 0, 3},
+        {25, 25, 3},     // 30 ms: the third sweep takes it below 0
+        {10, 0, 1},
+        {0, 100, 1},     // a period without a countdown expires at the next sweep
+        {-5, 0, 1},
+        {INT32_MAX, 0, int32_t((int64_t(INT32_MAX) + 9) / 10)},
+    };
+    for (const Case &c : cases) {
+        TaskScheduler scheduler;
+        scheduler.setTaskTiming(scheduler.createTask(TaskType::redraw, 128, false), c.countdown, c.period);
+        EXPECT_EQ(scheduler.sweepsUntilDue(), c.sweeps) << c.countdown << " / " << c.period;
+        // One sweep fewer leaves it waiting; the one after makes it due.
+        if (c.sweeps > 0 && c.sweeps < 1000) {
+            for (int k = 1; k < c.sweeps; ++k)
+                scheduler.timerTick();
+            EXPECT_EQ(scheduler.slot(0).effectivePriority, 0) << c.countdown << " / " << c.period;
+            scheduler.timerTick();
+            EXPECT_NE(scheduler.slot(0).effectivePriority, 0) << c.countdown << " / " << c.period;
+            EXPECT_EQ(scheduler.sweepsUntilDue(), 0) << "due until a pass runs it";
+        }
+    }
+    TaskScheduler empty;
+    EXPECT_EQ(empty.sweepsUntilDue(), -1);
+    TaskScheduler nearest;   // the nearest of several
+    nearest.setTaskTiming(nearest.createTask(TaskType::tick, 255, true), 1000, 1000);
+    nearest.setTaskTiming(nearest.createTask(TaskType::touch, 255, false), 75, 0);
+    nearest.setTaskTiming(nearest.createTask(TaskType::redraw, 128, false), 150, 150);
+    EXPECT_EQ(nearest.sweepsUntilDue(), 8);
+}
+
+namespace {
+
+// Tasks like the panel's: a touch task that re-arms itself with a delay
+// from a cycle (25, 75, 200 ms), an accumulating 1 s tick, a 150 ms redraw
+// that every 7th run also arms a one-shot saver task and slows itself to
+// 250 ms, and back. Each run is logged with the tick it ran at.
+struct PanelLikeTasks : TaskRunner {
+    TaskScheduler scheduler;
+    std::vector<std::pair<int64_t, int32_t>> log;   // (tick, task type)
+    int64_t now = 0;
+    int touchRuns = 0, redrawRuns = 0;
+    int32_t touch, tick, redraw, saver;
+
+    PanelLikeTasks()
+    {
+        touch = scheduler.createTask(TaskType::touch, 255, false);
+        tick = scheduler.createTask(TaskType::tick, 255, true);
+        redraw = scheduler.createTask(TaskType::redraw, 128, false);
+        saver = scheduler.createTask(TaskType::periodic, 80, false);
+        scheduler.setTaskTiming(touch, 500, 0);
+        scheduler.setTaskTiming(tick, 1000, 1000);
+        scheduler.setTaskTiming(redraw, 150, 150);
+    }
+    void runTask(TaskType type) override
+    {
+        log.emplace_back(now, int32_t(type));
+        static const int32_t delays[] = {25, 75, 200};
+        if (type == TaskType::touch)
+            scheduler.setTaskTiming(touch, delays[touchRuns++ % 3], 0);
+        if (type == TaskType::redraw && ++redrawRuns % 7 == 0) {
+            scheduler.setTaskTiming(saver, 10, 0);
+            scheduler.setTaskTiming(redraw, 250, redrawRuns % 14 == 0 ? 150 : 250);
+        }
+    }
+};
+
+} // namespace
+
+// A host that sleeps until the next task can fall due and then makes the
+// ticks it slept through sees the same runs at the same ticks as one that
+// steps every 10 ms, and wakes far less often.
+TEST(TaskScheduler, SleepingUntilDueRunsTheSameTasksAsTenMillisecondSteps)
+{
+    constexpr int64_t ticks = 6000;   // a minute of panel time
+    for (int sweepsPerTick : {1, 6}) {
+        PanelLikeTasks stepped;
+        for (stepped.now = 1; stepped.now <= ticks; ++stepped.now) {
+            for (int k = 0; k < sweepsPerTick; ++k)
+                stepped.scheduler.timerTick();
+            stepped.scheduler.runPass(stepped);
+        }
+
+        PanelLikeTasks sleeping;
+        int64_t wakes = 0, late = 0;
+        while (sleeping.now < ticks) {
+            const int32_t sweeps = sleeping.scheduler.sweepsUntilDue();
+            ASSERT_GE(sweeps, 0);
+            const int64_t asleep = std::max<int64_t>(1, (sweeps + sweepsPerTick - 1) / sweepsPerTick);
+            ++wakes;
+            const size_t logged = sleeping.log.size();
+            for (int64_t k = 0; k < asleep && sleeping.now < ticks; ++k) {
+                ++sleeping.now;
+                ASSERT_TRUE(sleeping.scheduler.tick(sweepsPerTick, sleeping));
+            }
+            // Runs only at the tick the host wakes at: none fell due while it slept.
+            for (size_t k = logged; k < sleeping.log.size(); ++k)
+                late += sleeping.log[k].first != sleeping.now;
+        }
+        ASSERT_GT(stepped.log.size(), 300u);
+        EXPECT_EQ(sleeping.log, stepped.log) << sweepsPerTick << " sweeps a tick";
+        EXPECT_EQ(late, 0) << sweepsPerTick << " sweeps a tick";
+        if (sweepsPerTick == 1)
+            EXPECT_LT(wakes, ticks / 4) << "the host woke " << wakes << " times";
+    }
+}
+
+TEST(TaskScheduler, ATickPassesOnlyWhenATaskIsDueAndSeesTheStopRequest)
+{
+    TaskScheduler scheduler;
+    Recorder recorder;
+    scheduler.setTaskTiming(scheduler.createTask(TaskType::redraw, 128, false), 20, 0);
+    scheduler.stopRequest = true;
+    EXPECT_TRUE(scheduler.tick(1, recorder)) << "nothing due: no pass";
+    EXPECT_TRUE(scheduler.stopRequest);
+    EXPECT_FALSE(scheduler.tick(1, recorder)) << "the pass sees the request";
+    EXPECT_FALSE(scheduler.stopRequest);
+    EXPECT_TRUE(recorder.runs.empty());
+    EXPECT_TRUE(scheduler.tick(0, recorder)) << "the task still due runs";
+    EXPECT_EQ(recorder.runs, std::vector<int32_t>({int32_t(TaskType::redraw)}));
 }
