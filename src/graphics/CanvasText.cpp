@@ -108,12 +108,12 @@ void fillBlock(uint32_t *p, int64_t stride, int64_t w, int64_t h, uint32_t word)
 // The same pixels as plotGlyph for a glyph wholly inside the frame with a
 // solid pattern, without a test per pixel: block positions are word offsets
 // into the frame, one step per glyph column and one per glyph row.
-void fillGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows, int64_t columns, int64_t rowCount)
+void fillGlyph(const PanelCanvas &canvas, uint32_t *frame, const GlyphPlacement &g, const uint8_t *rows,
+               int64_t columns, int64_t rowCount)
 {
     const int64_t width = canvas.width;
     const int64_t rowStep = g.rowStepY * width + g.rowStepX;
     const int64_t columnStep = g.columnStepY * width + g.columnStepX;
-    uint32_t *const frame = canvas.frameBuffer();
     int64_t rowOffset = g.originY * width + g.originX;
     const uint64_t columnMask = columns >= 64 ? ~uint64_t(0) : (uint64_t(1) << columns) - 1;
     for (int64_t r = 0; r < rowCount; ++r, rowOffset += rowStep) {
@@ -137,7 +137,8 @@ void fillGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows
 
 void PanelCanvas::drawText(int x, int y, const char *text)
 {
-    if (font == nullptr || text == nullptr || !font->isDrawable())
+    // A glyph pixel of no width or height draws nothing.
+    if (font == nullptr || text == nullptr || !font->isDrawable() || scaleX == 0 || scaleY == 0)
         return;
     const PanelFont &f = *font;
     // Orientations outside 0..3 draw as 0.
@@ -186,9 +187,10 @@ void PanelCanvas::drawText(int x, int y, const char *text)
         if (b.right < 0 || b.left >= width || b.bottom < 0 || b.top >= height)
             continue;
         const bool inside = b.left >= 0 && b.right < width && b.top >= 0 && b.bottom < height;
-        if (inside && (pattern == 0 || pattern >= patternCount))
-            fillGlyph(*this, g, f.glyph(c), f.glyphWidth, f.glyphHeight);
-        else
+        if (inside && (pattern == 0 || pattern >= patternCount)) {
+            fillGlyph(*this, frame.data(), g, f.glyph(c), f.glyphWidth, f.glyphHeight);
+            touch(int(b.left), int(b.top), int(b.right), int(b.bottom));
+        } else
             plotGlyph(*this, g, f.glyph(c), f.glyphWidth, f.glyphHeight);
     }
 }
