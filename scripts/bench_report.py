@@ -50,7 +50,7 @@ def counters(run, skip=("items_per_second", "bytes_per_second")):
     known = {"name", "run_name", "run_type", "repetitions", "repetition_index", "threads", "iterations",
              "real_time", "cpu_time", "time_unit", "family_index", "per_family_instance_index",
              "aggregate_name", "aggregate_unit", "label"}
-    return ", ".join(f"{k} {v:.3g}" for k, v in run.items()
+    return ", ".join(f"{k} {v:.4g}" for k, v in run.items()
                      if k not in known and k not in skip and isinstance(v, (int, float)))
 
 
