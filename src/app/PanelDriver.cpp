@@ -6,7 +6,6 @@
 #include "runtime/ProjectClass.h"
 #include "touch/TouchInput.h"
 
-#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <algorithm>
 
@@ -24,9 +23,11 @@ VELAThread::VELAThread(std::function<int64_t()> step, QObject *parent) : QThread
 
 void VELAThread::wake()
 {
-    const QMutexLocker hold(&wakeLock);
-    woken = true;
-    wakeUp.wakeOne();
+    {
+        const std::lock_guard<std::mutex> hold(wakeLock);
+        woken = true;
+    }
+    wakeUp.notify_one();
 }
 
 void VELAThread::run()
@@ -35,10 +36,10 @@ void VELAThread::run()
         const int64_t sleepMs = step();
         if (sleepMs < 0)
             return;
-        const QMutexLocker hold(&wakeLock);
+        std::unique_lock<std::mutex> hold(wakeLock);
         // A wake that came during the step ends this sleep before it begins.
-        if (!woken && sleepMs > 0)
-            wakeUp.wait(&wakeLock, QDeadlineTimer(sleepMs, Qt::PreciseTimer));
+        if (sleepMs > 0)
+            wakeUp.wait_for(hold, std::chrono::milliseconds(sleepMs), [this] { return woken; });
         woken = false;
     }
 }

@@ -3,15 +3,15 @@
 // (the panel view's mouse signals, turned into panel pixels).
 #pragma once
 
-#include <QMutex>
 #include <QObject>
 #include <QPoint>
 #include <QThread>
-#include <QWaitCondition>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class QMouseEvent;
 
@@ -38,8 +38,10 @@ protected:
 
 private:
     const std::function<int64_t()> step;
-    QMutex wakeLock;            // guards `woken`
-    QWaitCondition wakeUp;
+    // The standard ones rather than Qt's, as elsewhere in the player: the
+    // thread sanitizer sees their hand-shake.
+    std::mutex wakeLock;        // guards `woken`
+    std::condition_variable wakeUp;
     bool woken = false;
 };
 
