@@ -98,7 +98,7 @@ int64_t PanelDriver::ticksToSleep() const
 {
     if (clock && clock->held())
         return 1;
-    const int32_t sweeps = project->sweepsUntilDue();
+    const int32_t sweeps = project->sweepsUntilNeeded();
     return sweeps < 0 ? maxSleepTicks : std::clamp<int64_t>(sweeps, 1, maxSleepTicks);
 }
 
@@ -111,11 +111,14 @@ int64_t PanelDriver::workerStep()
         ticksMade += owed - maxCatchUpTicks;
         owed = maxCatchUpTicks;
     }
-    for (; owed > 0; --owed)
+    for (; owed > 0; --owed) {
+        applyTouches(ticksMade);
         if (!tick())
             return -1;
+    }
     // Nothing is due now (a due task waits for the next tick's pass), so
     // this pass only looks for the stop request.
+    applyTouches(ticksMade);   // those that came after the last tick made
     if (project->sweepsUntilDue() != 0 && !project->runPass())
         return -1;
     const auto wakeAt = started + (ticksMade + ticksToSleep()) * tickLength;
@@ -139,14 +142,47 @@ bool PanelDriver::panelPosition(const QMouseEvent *event, QPoint *position) cons
                                 panel.panelWidth, panel.panelHeight, position);
 }
 
-// A touch changes no countdown (the touch task samples the finger when it
-// runs), but the wake makes the worker catch up at once.
+void PanelDriver::handOver(const Touch &touch)
+{
+    if (!driving()) {
+        apply(touch);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> hold(touchLock);
+        touches.push_back(touch);
+    }
+    worker.wake();
+}
+
+void PanelDriver::applyTouches(int64_t upToTick)
+{
+    std::vector<Touch> due;
+    {
+        const std::lock_guard<std::mutex> hold(touchLock);
+        const auto later = std::find_if(touches.begin(), touches.end(), [&](const Touch &t) { return t.tick > upToTick; });
+        due.assign(touches.begin(), later);
+        touches.erase(touches.begin(), later);
+    }
+    for (const Touch &touch : due)
+        apply(touch);
+}
+
+void PanelDriver::apply(const Touch &touch)
+{
+    TouchMaps &maps = project->touch();
+    switch (touch.kind) {
+    case Touch::Kind::press: maps.pressTouch(touch.position); break;
+    case Touch::Kind::move: maps.moveTouch(touch.position); break;
+    case Touch::Kind::release: maps.releaseTouch(); break;
+    }
+}
+
 void PanelDriver::s_touchPressed(QMouseEvent *event)
 {
     QPoint position;
     if (event->button() == Qt::LeftButton && panelPosition(event, &position)) {
-        project->touch().pressTouch(position);
-        worker.wake();
+        handOver({Touch::Kind::press, position, ticksDue()});
         emit m_pressed(panelTimeMs(), position);
     }
 }
@@ -155,8 +191,7 @@ void PanelDriver::s_touchMoved(QMouseEvent *event)
 {
     QPoint position;
     if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
-        project->touch().moveTouch(position);
-        worker.wake();
+        handOver({Touch::Kind::move, position, ticksDue()});
         emit m_moved(panelTimeMs(), position);
     }
 }
@@ -164,8 +199,7 @@ void PanelDriver::s_touchMoved(QMouseEvent *event)
 void PanelDriver::s_touchReleased(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        project->touch().releaseTouch();
-        worker.wake();
+        handOver({Touch::Kind::release, QPoint(), ticksDue()});
         emit m_released(panelTimeMs());
     }
 }

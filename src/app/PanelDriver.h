@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class QMouseEvent;
 
@@ -57,6 +58,13 @@ private:
 // pass it makes due, exactly as a 10 ms timer would have. A stop, a touch
 // and a watch-list request wake it at once. While the tools window holds the
 // clock it wakes every tick, as the pace may change at any time.
+//
+// While the touch task rests (no finger, nothing pending) its runs only
+// re-arm it, so the worker does not wake for them: it makes them with the
+// ticks it owes at its next wake. So that such a late run still sees the
+// finger as it was at its own tick, the touch slots hand each touch to the
+// worker stamped with the tick it came in, and the worker applies it between
+// the owed ticks at that place.
 class PanelDriver : public QObject {
     Q_OBJECT
 
@@ -109,9 +117,23 @@ public slots:
     void s_touchMoved(QMouseEvent *event);
 
 private:
+    // A touch from the view, in panel pixels, and the tick it came in.
+    struct Touch {
+        enum class Kind { press, move, release } kind;
+        QPoint position;
+        int64_t tick;   // ticks due when it came; the ticks after it see it
+    };
+
     // The panel pixel under a view position, with the zoom and the display
     // offset the view paints with; false on the device frame.
     bool panelPosition(const QMouseEvent *event, QPoint *position) const;
+    // GUI thread: hands a touch to the worker and wakes it; without a
+    // running worker (a test that ticks by hand) the touch applies at once.
+    void handOver(const Touch &touch);
+    // Worker: applies the handed-over touches stamped at or before
+    // `ticksMade`, in the order they came.
+    void applyTouches(int64_t upToTick);
+    void apply(const Touch &touch);
     // The worker's step: the owed ticks, then how long it may sleep [ms]; < 0
     // once it must leave.
     int64_t workerStep();
@@ -125,6 +147,8 @@ private:
     ValueExchange *const values;
     std::chrono::steady_clock::time_point started;
     std::atomic<int64_t> ticksMade{0};   // written by the worker (or a test), read by the GUI thread
+    std::mutex touchLock;                 // guards `touches`
+    std::vector<Touch> touches;           // handed over by the GUI thread, not yet applied
     VELAThread worker;
 };
 

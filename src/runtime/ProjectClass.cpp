@@ -337,6 +337,12 @@ void ProjectClass::copySettingsToSystemBlock()
         block.setU32(SystemAddress::storageFigures + 4 * k, storageFigureValues[k]);
 }
 
+int32_t ProjectClass::sweepsUntilNeeded() const
+{
+    const bool resting = touchTask_ && touchTask_->resting();
+    return scheduler.sweepsUntilDue(resting ? std::optional<TaskType>(TaskType::touch) : std::nullopt);
+}
+
 void ProjectClass::runTask(TaskType type)
 {
     if (!running())

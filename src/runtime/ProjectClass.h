@@ -92,6 +92,10 @@ public:
     // (TaskScheduler::tick and sweepsUntilDue).
     bool tick(int sweeps) { return scheduler.tick(sweeps, *this); }
     int32_t sweepsUntilDue() const { return scheduler.sweepsUntilDue(); }
+    // The same, leaving out the touch task while it rests: its runs then only
+    // re-arm it, so a host may make them late, together with the next run
+    // that can change something; a touch must wake the host.
+    int32_t sweepsUntilNeeded() const;
     void requestStop() { scheduler.stopRequest = true; }
     // Runs the handler of `type`; a type without one runs nothing.
     void runTask(TaskType type) override;

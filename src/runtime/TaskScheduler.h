@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace vela {
 
@@ -82,8 +83,9 @@ public:
     // How many more sweeps make a task due: 0 when one is due already, -1
     // when no task is timed. Between them the sweeps only count down, so a
     // host may make them all at once before the next pass and leave the
-    // worker asleep meanwhile.
-    int32_t sweepsUntilDue() const;
+    // worker asleep meanwhile. Slots of the type `resting` (when given) are
+    // left out: their runs can wait for the host's next wake.
+    int32_t sweepsUntilDue(std::optional<TaskType> resting = std::nullopt) const;
 
     int taskCount() const { return taskCount_; }
     TaskSlot slot(int index) const;

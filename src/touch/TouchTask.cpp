@@ -64,6 +64,12 @@ int32_t TouchTask::run()
     return delay;
 }
 
+bool TouchTask::resting() const
+{
+    return !touch.touchReset && !touch.releasePending && !actNow && pressTicks_ == 0 && holdCount_ == 0
+        && !touch.finger().down;
+}
+
 int32_t TouchTask::pressBranch(QPoint sample)
 {
     touch.touchActive = true;

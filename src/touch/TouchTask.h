@@ -43,6 +43,9 @@ public:
     // The identifier of the press under way while the finger is down; 0
     // when it is up.
     uint32_t heldId() const { return touch.finger().down ? pressedId_ : 0; }
+    // No finger, no release or screen reset to handle, no press counted:
+    // the next run would only re-arm the task.
+    bool resting() const;
 
 private:
     enum class Step { none, on, off };

@@ -170,6 +170,23 @@ TEST_F(DemoPanel, TheWorkerMakesTheTicksAndDrivesThePanelUntilStopped)
     EXPECT_TRUE(project.runPass());
 }
 
+// A running worker takes the touches the slots hand over at their own tick.
+TEST_F(DemoPanel, TouchesReachTheRunningWorker)
+{
+    PanelDriver driver(&project, view.get());
+    driver.start();
+    // The start screen's full draw ends any touch: press after it.
+    ASSERT_TRUE(processEventsUntil([&] { return host.repaints > 0; }));
+    send(QEvent::MouseButtonPress, viewAt(10, 20), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(processEventsUntil([&] { return project.touch().finger().down; })) << "the press never arrived";
+    EXPECT_EQ(touchPoint(), QPoint(10, 20));
+    send(QEvent::MouseMove, viewAt(30, 40), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, viewAt(30, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(processEventsUntil([&] { return !project.touch().finger().down; })) << "the release never arrived";
+    EXPECT_EQ(touchPoint(), QPoint(30, 40)) << "the move came before the release";
+    driver.stop();
+}
+
 // Each step sends one mouse event to the view and expects the touch after it.
 struct TouchStep {
     const char *what;

@@ -182,6 +182,8 @@ TEST(TaskScheduler, SweepsUntilDue)
     nearest.setTaskTiming(nearest.createTask(TaskType::touch, 255, false), 75, 0);
     nearest.setTaskTiming(nearest.createTask(TaskType::redraw, 128, false), 150, 150);
     EXPECT_EQ(nearest.sweepsUntilDue(), 8);
+    EXPECT_EQ(nearest.sweepsUntilDue(TaskType::touch), 15) << "a resting touch task is left out";
+    EXPECT_EQ(nearest.sweepsUntilDue(TaskType::schedules), 8);
 }
 
 namespace {

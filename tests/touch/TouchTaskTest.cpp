@@ -166,6 +166,29 @@ TEST_F(TouchTaskTest, TapLatchesTheButtonUntilTheReleasePass)
     EXPECT_EQ(clicks(), 1u);
 }
 
+// The task rests (its runs would only re-arm it) exactly while no finger is
+// down and no release, press count or screen reset is left to handle.
+TEST_F(TouchTaskTest, RestsOnlyWhileARunWouldChangeNothing)
+{
+    start(buttonScreen(0x09));
+    TouchTask &task = panel->project->touchTask();
+    EXPECT_TRUE(task.resting());
+    touch().pressTouch(QPoint(20, 20));
+    EXPECT_FALSE(task.resting()) << "a finger is down";
+    step(30);
+    touch().releaseTouch();
+    EXPECT_FALSE(task.resting()) << "the release pass is pending";
+    step(80);
+    ASSERT_FALSE(touch().releasePending);
+    EXPECT_FALSE(task.resting()) << "the press count is reset one run later";
+    step(30);
+    EXPECT_TRUE(task.resting());
+    touch().touchReset = true;
+    EXPECT_FALSE(task.resting()) << "a screen reset is pending";
+    step(30);
+    EXPECT_TRUE(task.resting());
+}
+
 TEST_F(TouchTaskTest, HeldButtonClicksAtThePressThenRepeats)
 {
     struct Case {
