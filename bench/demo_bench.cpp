@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -33,7 +34,7 @@ struct DemoPanel {
     bool running() const { return run.project->running(); }
     vela::Renderer &renderer() { return run.project->renderer(); }
     vela::ScriptEngine &scripts() { return run.project->scripts(); }
-    const uint32_t *frame() { return run.project->context().canvas.frameBuffer(); }
+    const uint32_t *frame() { return std::as_const(run.project->context().canvas).frameBuffer(); }
 
     // A day of rows in the demo's sampling, the newest stored now: the
     // outdoor temperature a sine, the room's a slow wave [tenths of °C].
@@ -123,7 +124,7 @@ void DemoStartToFirstFrame(benchmark::State &state)
             return;
         }
         run.advance(200);   // the first redraw pass comes at 150 ms
-        benchmark::DoNotOptimize(run.project->context().canvas.frameBuffer());
+        benchmark::DoNotOptimize(std::as_const(run.project->context().canvas).frameBuffer());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());

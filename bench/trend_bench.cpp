@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,7 @@ struct TrendPanel {
     }
     bool running() const { return run.project->running(); }
     vela::Renderer &renderer() { return run.project->renderer(); }
-    const uint32_t *frame() { return run.project->context().canvas.frameBuffer(); }
+    const uint32_t *frame() { return std::as_const(run.project->context().canvas).frameBuffer(); }
 
     vela::TrendScene scene;
     vela::PanelRun run;

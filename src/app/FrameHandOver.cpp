@@ -25,6 +25,16 @@ bool samePixels(const QImage &a, const QImage &b, const QRect &part)
     return true;
 }
 
+// Copies `part` of `from` into `to` (of the same layout).
+void copyPixels(const QImage &from, QImage &to, const QRect &part)
+{
+    const int bytesPerPixel = from.depth() / 8;
+    const size_t rowBytes = size_t(part.width()) * size_t(bytesPerPixel);
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + part.left() * bytesPerPixel, from.constScanLine(y) + part.left() * bytesPerPixel,
+                    rowBytes);
+}
+
 } // namespace
 
 QRegion FrameHandOver::publish(const QImage &drawn, const QRegion &changed)
@@ -40,6 +50,12 @@ QRegion FrameHandOver::publish(const QImage &drawn, const QRegion &changed)
                 differing += part;
         if (differing.isEmpty())
             return differing;
+        const std::lock_guard<std::mutex> hold(lock);
+        if (front.isDetached()) {   // no painter shares it: patch it in place (scanLine does not copy)
+            for (const QRect &part : differing)
+                copyPixels(drawn, front, part);
+            return differing;
+        }
     }
     QImage copy = drawn.copy();   // the deep copy is made outside the lock
     {

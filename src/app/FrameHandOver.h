@@ -15,8 +15,9 @@ class FrameHandOver {
 public:
     // On the drawing thread, with the frame it has just finished and the
     // part of it drawn since the last call (frame pixels): when a rectangle
-    // of that part differs from the frame published last, copies the frame,
-    // which then replaces it. Returns the part the view must paint anew: the
+    // of that part differs from the frame published last, the frame
+    // published replaces it: the differing rectangles are copied into it
+    // when no painter holds it, else the whole frame is copied. Returns the part the view must paint anew: the
     // rectangles that differ, empty when none does. A frame of another size
     // or format is new as a whole. Only one thread at a time publishes (the
     // worker starts after start-up and has ended before shutdown).
@@ -28,7 +29,7 @@ public:
     QImage latest() const;
 
 private:
-    mutable std::mutex lock;   // guards `front`; held only to swap or share it
+    mutable std::mutex lock;   // guards `front`; held only to swap, share or patch it
     QImage front;
 };
 

@@ -46,8 +46,10 @@ void PanelCanvas::copyBox(const Box &box, const uint32_t *from, uint32_t *to)
 void PanelCanvas::saveRect(int x1, int y1, int x2, int y2)
 {
     Box box;
-    if (clipBox(x1, y1, x2, y2, &box))
+    if (clipBox(x1, y1, x2, y2, &box)) {
+        ++saves;
         copyBox(box, frame.data(), save.data());
+    }
 }
 
 void PanelCanvas::restoreRect(int x1, int y1, int x2, int y2)

@@ -102,6 +102,36 @@ std::vector<PanelCanvas::Changed> PanelCanvas::takeChanged()
     return bands;
 }
 
+template <typename Visit> bool PanelCanvas::eachWriteSince(uint64_t stamp, Visit visit) const
+{
+    if (stamp > writes || writes - stamp > writeLog.size())
+        return false;
+    for (uint64_t k = stamp; k < writes; ++k)
+        if (!visit(writeLog[k % writeLog.size()]))
+            return false;
+    return true;
+}
+
+bool PanelCanvas::untouchedSince(uint64_t stamp, const Changed &box) const
+{
+    return eachWriteSince(stamp, [&](const Changed &w) {
+        return w.right < box.left || w.left > box.right || w.bottom < box.top || w.top > box.bottom;
+    });
+}
+
+bool PanelCanvas::writtenOnlyInside(uint64_t stamp, const Changed &box) const
+{
+    return eachWriteSince(stamp, [&](const Changed &w) {
+        return w.left >= box.left && w.right <= box.right && w.top >= box.top && w.bottom <= box.bottom;
+    });
+}
+
+PanelCanvas::Changed PanelCanvas::clipped(int x1, int y1, int x2, int y2) const
+{
+    Box box;
+    return clipBox(x1, y1, x2, y2, &box) ? Changed{box.left, box.top, box.right, box.bottom} : Changed{};
+}
+
 bool PanelCanvas::clipBox(int x1, int y1, int x2, int y2, Box *box) const
 {
     if (x1 > x2)

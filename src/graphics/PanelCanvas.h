@@ -98,6 +98,21 @@ public:
     };
     std::vector<Changed> takeChanged();
 
+    // The writes into the frame counted, the last few with their boxes, and
+    // the writes into the save buffer counted: so that a caller about to
+    // draw exactly what it drew before can tell that the frame still holds
+    // it. Stamps are counts of writes so far.
+    uint64_t writeStamp() const { return writes; }
+    uint64_t saveStamp() const { return saves; }
+    // Whether no write since `stamp` reached `box`; false also when the log
+    // no longer reaches back that far.
+    bool untouchedSince(uint64_t stamp, const Changed &box) const;
+    // Whether every write since `stamp` lies inside `box`; false also when
+    // the log no longer reaches back that far.
+    bool writtenOnlyInside(uint64_t stamp, const Changed &box) const;
+    // The part of a rectangle (as for fillRect) inside the frame; empty
+    // when none is.
+    Changed clipped(int x1, int y1, int x2, int y2) const;
 
     // Pixels. Out-of-frame positions are skipped.
     void setPixel(int x, int y);        // `colour`, with the pattern
@@ -186,9 +201,17 @@ private:
         }
         firstWritten = std::min(firstWritten, top);
         lastWritten = std::max(lastWritten, bottom);
+        log(Changed{left, top, right, bottom});
     }
     void touch(const Box &box) { touch(box.left, box.top, box.right, box.bottom); }
-    void touchAll() { allWritten = true; }   // no walk over the rows: cheap for each write through the buffer
+    void touchAll()   // no walk over the rows: cheap for each write through the buffer
+    {
+        allWritten = true;
+        log(Changed{0, 0, int(width) - 1, int(height) - 1});
+    }
+    void log(const Changed &box) { writeLog[writes++ % writeLog.size()] = box; }
+    // The log entries since `stamp`, or false when it no longer holds them all.
+    template <typename Visit> bool eachWriteSince(uint64_t stamp, Visit visit) const;
 
     std::vector<uint32_t> frame;
     std::vector<uint32_t> save;
@@ -200,6 +223,11 @@ private:
     std::vector<Span> writtenRows;
     int firstWritten = INT32_MAX, lastWritten = INT32_MIN;
     bool allWritten = false;   // the whole frame, whatever the rows say
+    // Writes so far; the boxes of the last writeLog.size() of them, write k
+    // at k % size. A pass that redraws a few values writes a few dozen boxes.
+    uint64_t writes = 0;
+    std::array<Changed, 256> writeLog{};
+    uint64_t saves = 0;   // writes into the save buffer so far
 };
 
 } // namespace vela

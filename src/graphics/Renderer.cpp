@@ -111,6 +111,7 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
     context.redrawQueue.clear();
     context.conditionList.clear();
     trends.forgetScreen();
+    valueRedraws.clear();
     if (context.projectReady)
         queueLayerScripts(layerIndex);
     lowerClockDrawnMinute();
@@ -229,8 +230,13 @@ Renderer::ObjectStep Renderer::drawObject(const DrawContext &draw, uint32_t i)
     context.canvas.backColour = record.backColour();
     context.canvas.pattern = 0;
     const ObjectBox box = boxAt(draw, record.x1(), record.y1(), record.x2(), record.y2());
-    if (draw.objectRedraw() && (record.flags() & ObjectFlag::restoreOnRedraw))
+    if (draw.objectRedraw() && (record.flags() & ObjectFlag::restoreOnRedraw)) {
+        if (type == ObjectType::valueDisplay) {
+            redrawValueDisplay(draw, record, box, i);
+            return next;
+        }
         restoreSaveRect(draw, record);
+    }
     if (draw.mode == DrawMode::full && (record.flags() & ObjectFlag::redrawAlways)) {
         if (type == ObjectType::condition)
             context.conditionList.append(record.data());
@@ -408,6 +414,31 @@ void Renderer::drawValueDisplay(const DrawContext &draw, const ObjectRecord &rec
         context.redrawQueue.append({RequestType::draw, 0, 0, navigation.currentLayer(), i, i});
     if (record.style() == 1)
         registerTouchArea(area, record.pressId(), record.releaseId());
+}
+
+void Renderer::redrawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
+                                  uint32_t i)
+{
+    PanelCanvas &canvas = context.canvas;
+    setTextLayout(record);
+    const ObjectBox saved = saveRectBox(draw, record);
+    ValueRedraw now{{}, objectText(ConstObjectRecord(record.data())), canvas.font, canvas.lineGap, box.x1, box.y1,
+                    canvas.clipped(saved.x1, saved.y1, saved.x2, saved.y2), canvas.saveStamp(), 0};
+    std::copy_n(record.data(), objectRecordSize, now.record.begin());
+    const uint32_t index = draw.run.first + i;
+    const auto last = valueRedraws.find(index);
+    if (last != valueRedraws.end() && last->second.sameDrawing(now)
+        && canvas.untouchedSince(last->second.writeStamp, now.area))
+        return;
+    const uint64_t before = canvas.writeStamp();
+    canvas.restoreRect(saved.x1, saved.y1, saved.x2, saved.y2);
+    canvas.drawText(box.x1, box.y1, now.text.c_str());
+    if (!canvas.writtenOnlyInside(before, now.area)) {
+        valueRedraws.erase(index);
+        return;
+    }
+    now.writeStamp = canvas.writeStamp();
+    valueRedraws[index] = std::move(now);
 }
 
 // A list text draws by its kind (count) with the object's text layout: the

@@ -19,6 +19,7 @@
 #include "graphics/TrendViews.h"
 #include "package/ProjectTables.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -98,6 +99,8 @@ private:
     void setTextLayout(const ObjectRecord &record);
     void drawTextObject(const ObjectRecord &record, const ObjectBox &box);
     void drawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
+    // A value display that restores its save rectangle, redrawn on its own.
+    void redrawValueDisplay(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     void drawListText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     void drawScheduleText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
     void drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i);
@@ -127,6 +130,30 @@ private:
     // The minute each analog clock (by object index) last showed: a clock
     // is redrawn by the queue only when the minute differs from its own.
     std::unordered_map<uint32_t, uint32_t> clockMinutes;
+    // What a value display redrawn on its own last drew (by object index),
+    // kept when all it wrote lay inside its restored save rectangle: then
+    // the result depends only on these inputs and the saved pixels. While
+    // they are the same and no write since reached the rectangle, the frame
+    // holds exactly what the redraw would write, and it is skipped. (The
+    // queue redraws every value of a screen every 150 ms; most are as they
+    // were.)
+    struct ValueRedraw {
+        std::array<uint8_t, objectRecordSize> record;
+        std::string text;
+        const PanelFont *font;
+        uint8_t lineGap;
+        int textX, textY;
+        PanelCanvas::Changed area;   // the restored rectangle, clipped to the frame
+        uint64_t saveStamp;          // the save buffer's writes when drawn
+        uint64_t writeStamp;         // the frame's writes after drawing
+        bool sameDrawing(const ValueRedraw &o) const
+        {
+            return record == o.record && text == o.text && font == o.font && lineGap == o.lineGap
+                && textX == o.textX && textY == o.textY && area.left == o.area.left && area.top == o.area.top
+                && area.right == o.area.right && area.bottom == o.area.bottom && saveStamp == o.saveStamp;
+        }
+    };
+    std::unordered_map<uint32_t, ValueRedraw> valueRedraws;
 };
 
 } // namespace vela

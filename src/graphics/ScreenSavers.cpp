@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vela {
 
@@ -152,7 +153,7 @@ void ScreenSavers::endSaver()
 
 void ScreenSavers::copyFrame()
 {
-    const uint32_t *frame = context.canvas.frameBuffer();
+    const uint32_t *frame = std::as_const(context.canvas).frameBuffer();
     frameCopy.assign(frame, frame + size_t(context.panelWidth) * size_t(context.panelHeight));
 }
 

@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 #include "DrawViewClass.h"
+#include "FrameHandOver.h"
 #include "ModalScript.h"
 
 #include <QGridLayout>
@@ -276,6 +277,27 @@ TEST_F(HostFixture, ViewNeverShowsAFrameBeingDrawn)
     worker.join();
     EXPECT_EQ(mixed, 0) << "of " << paintCount << " paints";
     EXPECT_EQ(shownPixel(view, {0, 0}), frame.pixel(0, 0)) << "the last frame";
+}
+
+// A frame a painter still holds keeps its pixels when a newer one is
+// published; one that nobody holds is brought up to date in place.
+TEST(FrameHandOver, APainterKeepsItsFrameWhileTheNextIsPublished)
+{
+    QImage drawn(8, 6, QImage::Format_RGB32);
+    drawn.fill(0xFF000000);
+    vela::FrameHandOver frames;
+    EXPECT_EQ(frames.publish(drawn, drawn.rect()), QRegion(drawn.rect())) << "the first frame is new as a whole";
+
+    drawn.setPixel(2, 3, 0xFF112233);
+    EXPECT_EQ(frames.publish(drawn, QRect(0, 3, 8, 1)), QRegion(0, 3, 8, 1));
+    EXPECT_EQ(frames.latest(), drawn) << "patched in place";
+
+    const QImage painting = frames.latest();
+    drawn.setPixel(5, 1, 0xFF445566);
+    EXPECT_EQ(frames.publish(drawn, QRect(5, 1, 1, 1)), QRegion(5, 1, 1, 1));
+    EXPECT_EQ(painting.pixel(5, 1), 0xFF000000u) << "the painter's frame changed under it";
+    EXPECT_EQ(painting.pixel(2, 3), 0xFF112233u);
+    EXPECT_EQ(frames.latest(), drawn);
 }
 
 TEST_F(HostFixture, ResizeWithoutAViewResizesTheWindowOnly)

@@ -129,15 +129,54 @@ TEST(PanelCanvas, TheChangedBandsHoldWhatEachOperationDrew)
         EXPECT_EQ(canvas.takeChanged().size(), 1u) << "the whole frame";
         EXPECT_TRUE(canvas.takeChanged().empty()) << "taking the bands empties them";
         const std::vector<uint32_t> before = frameCopy(canvas);
+        const uint64_t stamp = canvas.writeStamp();
         op.draw(canvas);
         const std::vector<Box> bands = canvas.takeChanged();
         const Box drawn = differingBox(canvas, before);
         EXPECT_EQ(uncovered(canvas, before, bands), 0) << op.what << ": drew " << text(drawn);
+        if (!drawn.empty()) {
+            EXPECT_FALSE(canvas.untouchedSince(stamp, drawn)) << op.what << ": the write log missed it";
+        }
         EXPECT_TRUE(ordered(bands)) << op.what;
         if (op.exact) {
             EXPECT_EQ(text(bounds(bands)), text(drawn)) << op.what;
         }
     }
+}
+
+// The write log answers for the boxes written since a stamp, as long as it
+// still holds all of them.
+TEST(PanelCanvas, TheWriteLogTellsWhatWasWrittenSinceAStamp)
+{
+    PanelCanvas canvas(60, 40, nullptr);
+    const uint64_t start = canvas.writeStamp();
+    canvas.fillRect(10, 10, 19, 14);
+    canvas.setPixel(40, 30);
+    const struct {
+        Box box;
+        bool untouched, onlyInside;
+    } cases[] = {
+        {{0, 0, 9, 39}, true, false},       // left of both
+        {{19, 14, 19, 14}, false, false},   // the rectangle's corner pixel
+        {{20, 10, 39, 29}, true, false},    // between them
+        {{40, 30, 40, 30}, false, false},
+        {{10, 10, 40, 30}, false, true},    // around both
+        {{0, 0, 59, 39}, false, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(canvas.untouchedSince(start, c.box), c.untouched) << text(c.box);
+        EXPECT_EQ(canvas.writtenOnlyInside(start, c.box), c.onlyInside) << text(c.box);
+    }
+    const uint64_t later = canvas.writeStamp();
+    EXPECT_TRUE(canvas.untouchedSince(later, {0, 0, 59, 39})) << "nothing written since";
+    EXPECT_TRUE(canvas.writtenOnlyInside(later, {}));
+    canvas.saveRect(0, 0, 59, 39);
+    EXPECT_EQ(canvas.writeStamp(), later) << "saving writes the save buffer only";
+    EXPECT_NE(canvas.saveStamp(), 0u);
+    for (int k = 0; k < 300; ++k)   // more writes than the log holds
+        canvas.setPixel(k % 60, 0);
+    EXPECT_FALSE(canvas.untouchedSince(later, {0, 20, 59, 39})) << "the log no longer reaches back";
+    EXPECT_FALSE(canvas.writtenOnlyInside(later, {0, 0, 59, 39}));
 }
 
 TEST(PanelCanvas, TheChangedBandsGrowUntilTakenAndSplitAtUnwrittenRows)

@@ -1,7 +1,10 @@
 #include "PanelFixture.h"
+#include "package/PreloadList.h"
 #include "package/ScriptRecords.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -75,7 +78,7 @@ protected:
         touch = &panel->project->touch();
     }
 
-    uint32_t pixel(int x, int y) const { return project->canvas.frameBuffer()[y * 160 + x]; }
+    uint32_t pixel(int x, int y) const { return std::as_const(project->canvas).frameBuffer()[y * 160 + x]; }
     uint16_t pressAt(int x, int y) const { return touch->hitAt(QPoint(x, y)); }
     uint16_t releaseAt(int x, int y) const { return touch->releaseAt(QPoint(x, y)); }
     ScreenNavigator &navigator() { return panel->project->navigator(); }
@@ -194,6 +197,73 @@ TEST_F(RendererTest, ValueDisplaysRegisterTouchOnlyWhenEditable)
     EXPECT_EQ(pressAt(15, 15), 0);
     EXPECT_EQ(pressAt(75, 15), 41);
     EXPECT_EQ(project->redrawQueue.size(), 2u);
+}
+
+// A value display that the queue redraws over its save rectangle: a pass
+// that would draw the same pixels again writes nothing, and anything that
+// could change them (its value, a write into its rectangle) draws it anew.
+TEST_F(RendererTest, AValueAsItWasIsNotDrawnAgain)
+{
+    PreloadList preload;
+    preload.fonts = {"system.qvf"};   // no such member: slot 0 gets the system font
+    panel = make({{"settings.dat", settingsMember()}, {"preload.dat", writePreloadList(preload)}});
+    ASSERT_TRUE(panel->start());
+    project = &panel->project->context();
+    tables = &panel->project->tables();
+    scripts = &panel->project->scripts();
+    renderer = &panel->project->renderer();
+    const uint32_t format = screen.string("%d");
+    const struct {
+        int saveRight;   // the save rectangle ends here; the text is 16 px wide
+        bool kept;       // what it wrote lay inside its rectangle
+    } cases[] = {{60, true}, {15, false}};
+    for (const auto &c : cases) {
+        ScreenBuilder one;
+        const uint32_t k = one.object(ObjectType::valueDisplay, 10, 10);
+        one.set32(k, ObjectOffset::flags, ObjectFlag::saveOnDraw | ObjectFlag::restoreOnRedraw);
+        one.set8(k, ObjectOffset::valueType, ValueType::signed32);
+        one.set32(k, ObjectOffset::valueAddress, 200);
+        one.set32(k, ObjectOffset::scale, 1);
+        one.set32(k, ObjectOffset::colour2, 1);
+        one.set8(k, ObjectOffset::count, 10);
+        one.set8(k, ObjectOffset::scaleX, 1);
+        one.set8(k, ObjectOffset::scaleY, 1);
+        one.set32(k, ObjectOffset::textOffset, format);
+        const int rect[4] = {8, 8, c.saveRight, 30};
+        for (int e = 0; e < 4; ++e)
+            one.set16(k, ObjectOffset::saveRect + 2 * size_t(e), uint16_t(rect[e]));
+        one.strings = screen.strings;
+        one.layer(0, 1, LayerFlag::clearFrame, 0xFF202020);
+        one.install(*tables);
+        SystemBlock &block = project->systemBlock;
+        PanelCanvas &canvas = project->canvas;
+        block.setU32(200, 42);
+        renderer->drawLayer(0, DrawMode::full);
+        renderer->runRedrawQueue(*scripts);
+        // Read through the const view: writing through the buffer counts as a write.
+        const uint32_t *frame = std::as_const(canvas).frameBuffer();
+        auto frameNow = [&] { return std::vector<uint32_t>(frame, frame + 160 * 50); };
+        const std::vector<uint32_t> shown = frameNow();
+        ASSERT_EQ(renderer->objectText(*tables->screens().object(0)), "42");
+        ASSERT_NE(std::count(shown.begin(), shown.end(), 0xFFFFFFFFu), 0) << "no text drawn";
+
+        const uint64_t stamp = canvas.writeStamp();
+        renderer->runRedrawQueue(*scripts);
+        EXPECT_EQ(canvas.writeStamp() == stamp, c.kept) << c.saveRight;
+        EXPECT_EQ(frameNow(), shown) << c.saveRight;
+
+        block.setU32(200, 7);
+        renderer->runRedrawQueue(*scripts);
+        EXPECT_NE(frameNow(), shown) << c.saveRight << ": the new value was not drawn";
+        block.setU32(200, 42);
+        renderer->runRedrawQueue(*scripts);
+        EXPECT_EQ(frameNow(), shown) << c.saveRight;
+
+        canvas.colour = 0xFF00FF00;
+        canvas.fillRect(12, 12, 14, 14);   // over its first digit
+        renderer->runRedrawQueue(*scripts);
+        EXPECT_EQ(frameNow(), shown) << c.saveRight << ": a write into its rectangle stayed";
+    }
 }
 
 TEST_F(RendererTest, ClockRedrawsOncePerMinute)
