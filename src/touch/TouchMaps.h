@@ -39,8 +39,9 @@ public:
     QPoint samplePoint() const override { return QPoint(sampleX, sampleY); }
     void setSamplePoint(QPoint point) { sampleX = point.x(), sampleY = point.y(); }
 
-    // The host's side, in panel pixels; called on the GUI thread while the
-    // touch task may run. A press outside the panel starts no touch; a move
+    // The host's side, in panel pixels (the desktop player's worker applies
+    // them between its ticks; velarun between its steps); safe while the
+    // touch task runs. A press outside the panel starts no touch; a move
     // outside keeps the last position; a release ends the touch anywhere.
     void pressTouch(QPoint position);
     void moveTouch(QPoint position);
