@@ -214,8 +214,10 @@ private:
         row.tags = row.tags << 8 | slot.tag;
     }
 
-    // Asks for the row that position p + prefetchDistance will use.
-    void prefetch(uint32_t p) const
+    // Asks for the row that position p + prefetchDistance will use. Always
+    // inlined: GCC counts a function that only prefetches as free of side
+    // effects and deletes the calls to it that it does not inline.
+    __attribute__((always_inline)) void prefetch(uint32_t p) const
     {
         if (p + prefetchDistance <= matchEnd_)
             __builtin_prefetch(&rows_[slotOf(load32(data_ + p + prefetchDistance)).row]);
