@@ -120,8 +120,7 @@ public:
     // Adds position p (p + 4 <= the input size).
     void insert(uint32_t p)
     {
-        prefetch(p);
-        push(slotOf(load32(data_ + p)), p);
+        push(advance(p), p);
     }
 
     // Inserts p and lists the matches at p into `out`, returning their count:
@@ -133,9 +132,8 @@ public:
         const uint8_t *cur = data_ + p;
         const uint32_t word = load32(cur);
         const uint32_t limit = uint32_t(std::min<size_t>(maxLength, matchEnd_ - p));
-        const Slot slot = slotOf(word);
+        const Slot slot = advance(p);
         const Row &row = rows_[slot.row];
-        prefetch(p);
         int count = 0;
 
         // Bit 8k + 7 set where tag k may equal ours (a borrow can set a few
@@ -197,36 +195,58 @@ private:
         return bits;
     }
 
-    // The row of a 4-byte word (the hash's top bits) and its tag (the next 8).
-    Slot slotOf(uint32_t word) const
+    // The hash of the 4 bytes at p.
+    uint64_t hashAt(uint32_t p) const { return uint64_t(load32(data_ + p)) * 0x9E3779B97F4A7C15ull; }
+
+    // The row of a hash (its top bits) and its tag (the next 8).
+    Slot slotOf(uint64_t hash) const
     {
-        const uint64_t h = uint64_t(word) * 0x9E3779B97F4A7C15ull;
-        return {size_t(h >> (64 - rowBits_)), (h >> (56 - rowBits_)) & 0xFF};
+        return {size_t(hash >> (64 - rowBits_)), (hash >> (56 - rowBits_)) & 0xFF};
     }
 
-    // Makes p the newest position of its row, dropping the oldest.
+    // The slot of position p, and asks for the row of p + prefetchDistance.
+    // Positions come in order, so p's hash was mostly made, and its row
+    // fetched, when p - prefetchDistance came. Always inlined: GCC counts a
+    // function that only prefetches as free of side effects and deletes the
+    // calls to it that it does not inline.
+    __attribute__((always_inline)) Slot advance(uint32_t p)
+    {
+        Ahead &entry = ahead_[p % prefetchDistance];
+        const uint64_t hash = entry.position == p ? entry.hash : hashAt(p);
+        const uint32_t next = p + prefetchDistance;
+        if (next <= matchEnd_) {
+            entry = {next, hashAt(next)};
+            __builtin_prefetch(&rows_[slotOf(entry.hash).row]);
+        }
+        return slotOf(hash);
+    }
+
+    // Makes p the newest position of its row, dropping the oldest: positions
+    // 0-6 move to 1-7 by two overlapping 16-byte copies.
     void push(const Slot &slot, uint32_t p)
     {
         Row &row = rows_[slot.row];
-        for (uint32_t k = rowWays - 1; k > 0; --k)
-            row.positions[k] = row.positions[k - 1];
+        uint8_t *bytes = reinterpret_cast<uint8_t *>(row.positions);
+        uint8_t newer[16], older[16];
+        std::memcpy(newer, bytes, 16);
+        std::memcpy(older, bytes + 12, 16);
+        std::memcpy(bytes + 16, older, 16);
+        std::memcpy(bytes + 4, newer, 16);
         row.positions[0] = p;
         row.tags = row.tags << 8 | slot.tag;
     }
 
-    // Asks for the row that position p + prefetchDistance will use. Always
-    // inlined: GCC counts a function that only prefetches as free of side
-    // effects and deletes the calls to it that it does not inline.
-    __attribute__((always_inline)) void prefetch(uint32_t p) const
-    {
-        if (p + prefetchDistance <= matchEnd_)
-            __builtin_prefetch(&rows_[slotOf(load32(data_ + p + prefetchDistance)).row]);
-    }
+    // A hash made ahead of its position.
+    struct Ahead {
+        uint32_t position = none;
+        uint64_t hash = 0;
+    };
 
     const uint8_t *data_;
     size_t matchEnd_;
     int rowBits_;
     std::vector<Row> rows_;            // positions newest first
+    Ahead ahead_[prefetchDistance];    // by position modulo prefetchDistance
 };
 
 // Appends items to a compressed payload: control words of 31 flags with the
@@ -381,8 +401,19 @@ private:
                     finder_.insert(q);
                 return p + longest.length;
             }
-            if (longest.length >= skipLength)
+            if (longest.length >= skipLength) {
                 searchFrom = k + longest.length;
+                // Positions up to its end are not searched, so they are left
+                // by literals only; reaching one of them by any of these
+                // matches and going on by literals always costs more than
+                // the longest match.
+                if (k + longest.length <= span) {
+                    relax(k + longest.length,
+                          here + referenceCosts_[offsetClass(longest.offset)][longest.length],
+                          longest.offset << 9 | longest.length);
+                    continue;
+                }
+            }
             uint32_t length = minLength;
             for (int i = 0; i < count; ++i) {
                 const Match m = matches[i];
