@@ -112,8 +112,8 @@ inline int offsetClass(uint32_t offset)
 class MatchFinder {
 public:
     MatchFinder(const uint8_t *data, size_t size, size_t matchEnd)
-        : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, maxRowBits)),
-          rows_(size_t(1) << rowBits_)
+        : data_(data), matchEnd_(matchEnd),
+          rowMask_((size_t(1) << tableBits(size / rowWays, maxRowBits)) - 1), rows_(rowMask_ + 1)
     {
     }
 
@@ -198,27 +198,21 @@ private:
     // The hash of the 4 bytes at p.
     uint64_t hashAt(uint32_t p) const { return uint64_t(load32(data_ + p)) * 0x9E3779B97F4A7C15ull; }
 
-    // The row of a hash (its top bits) and its tag (the next 8).
+    // The row of a hash (its top bits; a smaller table keeps their low end)
+    // and its tag (the next 8).
     Slot slotOf(uint64_t hash) const
     {
-        return {size_t(hash >> (64 - rowBits_)), (hash >> (56 - rowBits_)) & 0xFF};
+        return {size_t(hash >> (64 - maxRowBits)) & rowMask_, (hash >> (56 - maxRowBits)) & 0xFF};
     }
 
-    // The slot of position p, and asks for the row of p + prefetchDistance.
-    // Positions come in order, so p's hash was mostly made, and its row
-    // fetched, when p - prefetchDistance came. Always inlined: GCC counts a
-    // function that only prefetches as free of side effects and deletes the
-    // calls to it that it does not inline.
-    __attribute__((always_inline)) Slot advance(uint32_t p)
+    // The slot of position p; asks for the row of p + prefetchDistance.
+    // Always inlined: GCC counts a function that only prefetches as free of
+    // side effects and deletes the calls to it that it does not inline.
+    __attribute__((always_inline)) Slot advance(uint32_t p) const
     {
-        Ahead &entry = ahead_[p % prefetchDistance];
-        const uint64_t hash = entry.position == p ? entry.hash : hashAt(p);
-        const uint32_t next = p + prefetchDistance;
-        if (next <= matchEnd_) {
-            entry = {next, hashAt(next)};
-            __builtin_prefetch(&rows_[slotOf(entry.hash).row]);
-        }
-        return slotOf(hash);
+        if (p + prefetchDistance <= matchEnd_)
+            __builtin_prefetch(&rows_[slotOf(hashAt(p + prefetchDistance)).row]);
+        return slotOf(hashAt(p));
     }
 
     // Makes p the newest position of its row, dropping the oldest: positions
@@ -236,17 +230,10 @@ private:
         row.tags = row.tags << 8 | slot.tag;
     }
 
-    // A hash made ahead of its position.
-    struct Ahead {
-        uint32_t position = none;
-        uint64_t hash = 0;
-    };
-
     const uint8_t *data_;
     size_t matchEnd_;
-    int rowBits_;
+    size_t rowMask_;
     std::vector<Row> rows_;            // positions newest first
-    Ahead ahead_[prefetchDistance];    // by position modulo prefetchDistance
 };
 
 // Appends items to a compressed payload: control words of 31 flags with the
@@ -255,10 +242,20 @@ class StreamWriter {
 public:
     explicit StreamWriter(uint8_t *out) : out_(out), pos_(0) {}
 
-    void literal(uint8_t byte)
+    // Appends `count` literals: their flags are 0, so whole runs are copied
+    // between control words.
+    void literals(const uint8_t *bytes, size_t count)
     {
-        flag(0);
-        out_[pos_++] = byte;
+        while (count > 0) {
+            openWord();
+            const size_t n = std::min<size_t>(count, size_t(31 - flags_));
+            for (size_t k = 0; k < n; ++k)      // mostly a few bytes: no call
+                out_[pos_ + k] = bytes[k];
+            pos_ += n;
+            bytes += n;
+            count -= n;
+            flags_ += int(n);
+        }
     }
 
     void reference(uint32_t offset, uint32_t length)
@@ -292,7 +289,8 @@ public:
     }
 
 private:
-    void flag(uint32_t bit)
+    // Makes room for one more flag: closes a full control word, opens a new one.
+    void openWord()
     {
         if (flags_ == 31) {
             putWord(control_, word_ | 1u << 31);
@@ -303,6 +301,11 @@ private:
             pos_ += 4;
             word_ = 0;
         }
+    }
+
+    void flag(uint32_t bit)
+    {
+        openWord();
         word_ |= bit << flags_++;
     }
 
@@ -359,8 +362,7 @@ public:
         size_t start = 0;
         while (start < referenceStartEnd)
             start = parseChunk(start, std::min(start + chunkSize, referenceStartEnd));
-        for (size_t p = start; p < size_; ++p)
-            writer_->literal(data_[p]);
+        writer_->literals(data_ + start, size_ - start);
     }
 
 private:
@@ -441,15 +443,20 @@ private:
         for (size_t k = to; k > 0; k -= nodes_[k].length())
             path_[items++] = uint32_t(k);
         size_t k = 0;
+        size_t literals = 0;   // the literals just before k, not written yet
         while (items > 0) {
             const size_t next = path_[--items];
             const ParseNode &node = nodes_[next];
-            if (node.length() == 1)
-                writer_->literal(data_[start + k]);
-            else
+            if (node.length() == 1) {
+                ++literals;
+            } else {
+                writer_->literals(data_ + start + k - literals, literals);
+                literals = 0;
                 writer_->reference(node.offset(), node.length());
+            }
             k = next;
         }
+        writer_->literals(data_ + start + k - literals, literals);
     }
 
     const uint8_t *data_;
