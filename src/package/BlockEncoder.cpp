@@ -373,15 +373,18 @@ private:
         const size_t span = end - start;
         nodes_[0].cost = 0;
         size_t ready = 0;   // nodes [0, ready] hold arrivals; a chunk often ends early
+        size_t nextBatch = 0;
         Match matches[MatchFinder::maxMatches];
         size_t searchFrom = 0;
         for (size_t k = 0; k < span; ++k) {
-            // Keep the nodes that this position can reach initialized,
-            // in batches.
-            if (ready < std::min(span, k + maxLength)) {
-                const size_t batchEnd = std::min(span, ready + 2 * maxLength);
+            // Positions below nextBatch reach no node beyond `ready`; at
+            // nextBatch the nodes up to twice the longest match ahead are made
+            // ready.
+            if (k == nextBatch) {
+                const size_t batchEnd = std::min(span, k + 2 * maxLength);
                 while (ready < batchEnd)
                     nodes_[++ready].cost = UINT32_MAX;
+                nextBatch = k + maxLength;
             }
             const uint32_t p = uint32_t(start + k);
             const uint32_t here = nodes_[k].cost;
