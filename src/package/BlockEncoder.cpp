@@ -411,7 +411,8 @@ private:
                 // Positions up to its end are not searched, so they are left
                 // by literals only; reaching one of them by any of these
                 // matches and going on by literals always costs more than
-                // the longest match.
+                // the longest match. (One cut short by the chunk's end is
+                // weighed at every length below.)
                 if (k + longest.length <= span) {
                     relax(k + longest.length,
                           here + referenceCosts_[offsetClass(longest.offset)][longest.length],
