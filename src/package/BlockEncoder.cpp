@@ -112,16 +112,15 @@ inline int offsetClass(uint32_t offset)
 class MatchFinder {
 public:
     MatchFinder(const uint8_t *data, size_t size, size_t matchEnd)
-        : data_(data), matchEnd_(matchEnd), rowBits_(tableBits(size / rowWays, maxRowBits)),
-          rows_(size_t(1) << rowBits_)
+        : data_(data), matchEnd_(matchEnd),
+          rowMask_((size_t(1) << tableBits(size / rowWays, maxRowBits)) - 1), rows_(rowMask_ + 1)
     {
     }
 
     // Adds position p (p + 4 <= the input size).
     void insert(uint32_t p)
     {
-        prefetch(p);
-        push(slotOf(load32(data_ + p)), p);
+        push(advance(p), p);
     }
 
     // Inserts p and lists the matches at p into `out`, returning their count:
@@ -133,9 +132,8 @@ public:
         const uint8_t *cur = data_ + p;
         const uint32_t word = load32(cur);
         const uint32_t limit = uint32_t(std::min<size_t>(maxLength, matchEnd_ - p));
-        const Slot slot = slotOf(word);
+        const Slot slot = advance(p);
         const Row &row = rows_[slot.row];
-        prefetch(p);
         int count = 0;
 
         // Bit 8k + 7 set where tag k may equal ours (a borrow can set a few
@@ -197,33 +195,44 @@ private:
         return bits;
     }
 
-    // The row of a 4-byte word (the hash's top bits) and its tag (the next 8).
-    Slot slotOf(uint32_t word) const
+    // The hash of the 4 bytes at p.
+    uint64_t hashAt(uint32_t p) const { return uint64_t(load32(data_ + p)) * 0x9E3779B97F4A7C15ull; }
+
+    // The row of a hash (its top bits; a smaller table keeps their low end)
+    // and its tag (the next 8).
+    Slot slotOf(uint64_t hash) const
     {
-        const uint64_t h = uint64_t(word) * 0x9E3779B97F4A7C15ull;
-        return {size_t(h >> (64 - rowBits_)), (h >> (56 - rowBits_)) & 0xFF};
+        return {size_t(hash >> (64 - maxRowBits)) & rowMask_, (hash >> (56 - maxRowBits)) & 0xFF};
     }
 
-    // Makes p the newest position of its row, dropping the oldest.
+    // The slot of position p; asks for the row of p + prefetchDistance.
+    // Always inlined: GCC counts a function that only prefetches as free of
+    // side effects and deletes the calls to it that it does not inline.
+    __attribute__((always_inline)) Slot advance(uint32_t p) const
+    {
+        if (p + prefetchDistance <= matchEnd_)
+            __builtin_prefetch(&rows_[slotOf(hashAt(p + prefetchDistance)).row]);
+        return slotOf(hashAt(p));
+    }
+
+    // Makes p the newest position of its row, dropping the oldest: positions
+    // 0-6 move to 1-7 by two overlapping 16-byte copies.
     void push(const Slot &slot, uint32_t p)
     {
         Row &row = rows_[slot.row];
-        for (uint32_t k = rowWays - 1; k > 0; --k)
-            row.positions[k] = row.positions[k - 1];
+        uint8_t *bytes = reinterpret_cast<uint8_t *>(row.positions);
+        uint8_t newer[16], older[16];
+        std::memcpy(newer, bytes, 16);
+        std::memcpy(older, bytes + 12, 16);
+        std::memcpy(bytes + 16, older, 16);
+        std::memcpy(bytes + 4, newer, 16);
         row.positions[0] = p;
         row.tags = row.tags << 8 | slot.tag;
     }
 
-    // Asks for the row that position p + prefetchDistance will use.
-    void prefetch(uint32_t p) const
-    {
-        if (p + prefetchDistance <= matchEnd_)
-            __builtin_prefetch(&rows_[slotOf(load32(data_ + p + prefetchDistance)).row]);
-    }
-
     const uint8_t *data_;
     size_t matchEnd_;
-    int rowBits_;
+    size_t rowMask_;
     std::vector<Row> rows_;            // positions newest first
 };
 
@@ -233,10 +242,20 @@ class StreamWriter {
 public:
     explicit StreamWriter(uint8_t *out) : out_(out), pos_(0) {}
 
-    void literal(uint8_t byte)
+    // Appends `count` literals: their flags are 0, so whole runs are copied
+    // between control words.
+    void literals(const uint8_t *bytes, size_t count)
     {
-        flag(0);
-        out_[pos_++] = byte;
+        while (count > 0) {
+            openWord();
+            const size_t n = std::min<size_t>(count, size_t(31 - flags_));
+            for (size_t k = 0; k < n; ++k)      // mostly a few bytes: no call
+                out_[pos_ + k] = bytes[k];
+            pos_ += n;
+            bytes += n;
+            count -= n;
+            flags_ += int(n);
+        }
     }
 
     void reference(uint32_t offset, uint32_t length)
@@ -270,7 +289,8 @@ public:
     }
 
 private:
-    void flag(uint32_t bit)
+    // Makes room for one more flag: closes a full control word, opens a new one.
+    void openWord()
     {
         if (flags_ == 31) {
             putWord(control_, word_ | 1u << 31);
@@ -281,6 +301,11 @@ private:
             pos_ += 4;
             word_ = 0;
         }
+    }
+
+    void flag(uint32_t bit)
+    {
+        openWord();
         word_ |= bit << flags_++;
     }
 
@@ -337,8 +362,7 @@ public:
         size_t start = 0;
         while (start < referenceStartEnd)
             start = parseChunk(start, std::min(start + chunkSize, referenceStartEnd));
-        for (size_t p = start; p < size_; ++p)
-            writer_->literal(data_[p]);
+        writer_->literals(data_ + start, size_ - start);
     }
 
 private:
@@ -349,15 +373,18 @@ private:
         const size_t span = end - start;
         nodes_[0].cost = 0;
         size_t ready = 0;   // nodes [0, ready] hold arrivals; a chunk often ends early
+        size_t nextBatch = 0;
         Match matches[MatchFinder::maxMatches];
         size_t searchFrom = 0;
         for (size_t k = 0; k < span; ++k) {
-            // Keep the nodes that this position can reach initialized,
-            // in batches.
-            if (ready < std::min(span, k + maxLength)) {
-                const size_t batchEnd = std::min(span, ready + 2 * maxLength);
+            // Positions below nextBatch reach no node beyond `ready`; at
+            // nextBatch the nodes up to twice the longest match ahead are made
+            // ready.
+            if (k == nextBatch) {
+                const size_t batchEnd = std::min(span, k + 2 * maxLength);
                 while (ready < batchEnd)
                     nodes_[++ready].cost = UINT32_MAX;
+                nextBatch = k + maxLength;
             }
             const uint32_t p = uint32_t(start + k);
             const uint32_t here = nodes_[k].cost;
@@ -379,8 +406,20 @@ private:
                     finder_.insert(q);
                 return p + longest.length;
             }
-            if (longest.length >= skipLength)
+            if (longest.length >= skipLength) {
                 searchFrom = k + longest.length;
+                // Positions up to its end are not searched, so they are left
+                // by literals only; reaching one of them by any of these
+                // matches and going on by literals always costs more than
+                // the longest match. (One cut short by the chunk's end is
+                // weighed at every length below.)
+                if (k + longest.length <= span) {
+                    relax(k + longest.length,
+                          here + referenceCosts_[offsetClass(longest.offset)][longest.length],
+                          longest.offset << 9 | longest.length);
+                    continue;
+                }
+            }
             uint32_t length = minLength;
             for (int i = 0; i < count; ++i) {
                 const Match m = matches[i];
@@ -408,15 +447,20 @@ private:
         for (size_t k = to; k > 0; k -= nodes_[k].length())
             path_[items++] = uint32_t(k);
         size_t k = 0;
+        size_t literals = 0;   // the literals just before k, not written yet
         while (items > 0) {
             const size_t next = path_[--items];
             const ParseNode &node = nodes_[next];
-            if (node.length() == 1)
-                writer_->literal(data_[start + k]);
-            else
+            if (node.length() == 1) {
+                ++literals;
+            } else {
+                writer_->literals(data_ + start + k - literals, literals);
+                literals = 0;
                 writer_->reference(node.offset(), node.length());
+            }
             k = next;
         }
+        writer_->literals(data_ + start + k - literals, literals);
     }
 
     const uint8_t *data_;
