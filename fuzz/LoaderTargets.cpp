@@ -17,6 +17,13 @@
 #include <iterator>
 #include <memory>
 
+// The base project's resource, in this static library: registered by hand,
+// outside any namespace.
+static void registerBaseProject()
+{
+    Q_INIT_RESOURCE(fuzzbase);
+}
+
 namespace vela::loaderfuzz {
 namespace {
 
@@ -48,41 +55,45 @@ ProjectArchive archiveOf(const QList<ArchiveMember> &members)
     return archive;
 }
 
-// The demo project's archive, read once from the built-in package, without
-// its pictures and sounds: their decoders have targets of their own, and
+// The base project's archive (fuzz/base.json: every layer of the demo with
+// a few objects of each kind, its scripts, alarms, time programs, samplings
+// and datapoints), read once from the resource the build made, without its
+// pictures and sounds: their decoders have targets of their own, and
 // decoding them in every start-up would slow these targets down several
 // times (a missing picture or sound is skipped as the player skips it).
-const ProjectArchive &demoArchive()
+const ProjectArchive &baseArchive()
 {
-    static const ProjectArchive demo = [] {
+    static const ProjectArchive base = [] {
         initResources();
+        registerBaseProject();
         ProjectArchive whole, kept;
-        whole.parse(ProjectArchive::readPackedFile(QString::fromLatin1(defaultPackagePath)));
+        whole.parse(ProjectArchive::readPackedFile(QStringLiteral(":/fuzz/base.dat")));
         for (int k = 0; k < whole.memberNames.size(); ++k) {
             const QString &name = whole.memberNames[k];
-            if (name.endsWith(QLatin1String(".qvp")) || name.endsWith(QLatin1String(".qvs"))
-                || name.endsWith(QLatin1String(".tbg")))
+            if (name.endsWith(QLatin1String(".qvp")) || name.endsWith(QLatin1String(".qvs")))
                 continue;
             kept.memberNames.append(name);
             kept.memberData.append(whole.memberData[k]);
         }
         kept.memberCount = uint32_t(kept.memberNames.size());
+        if (kept.memberNames.indexOf(QStringLiteral("objects.dat")) < 0)
+            std::abort();   // the resource is missing: every input would test nothing
         return kept;
     }();
-    return demo;
+    return base;
 }
 
-// The start-up of the demo with member `name` replaced by the input (stored
-// as a packed block when the member is packed); the member moves to the end
-// of the archive.
-void startDemoWith(const char *name, const uint8_t *data, size_t size, bool packed)
+// The start-up of the base project with member `name` replaced by the input
+// (stored as a packed block when the member is packed); the member moves to
+// the end of the archive.
+void startBaseWith(const char *name, const uint8_t *data, size_t size, bool packed)
 {
-    const ProjectArchive &demo = demoArchive();
+    const ProjectArchive &base = baseArchive();
     const QByteArray content = packed ? storedBlock(bytesOf(data, size)) : bytesOf(data, size);
     QList<ArchiveMember> members;
-    for (int k = 0; k < demo.memberNames.size(); ++k)
-        if (demo.memberNames[k] != QLatin1String(name))
-            members.append({demo.memberNames[k], demo.memberData[k]});
+    for (int k = 0; k < base.memberNames.size(); ++k)
+        if (base.memberNames[k] != QLatin1String(name))
+            members.append({base.memberNames[k], base.memberData[k]});
     members.append({QString::fromLatin1(name), content});
     QString error;
     const QByteArray archive = writeArchive({}, members, &error);
@@ -319,22 +330,22 @@ void samplings(const uint8_t *data, size_t size)
 
 void strings(const uint8_t *data, size_t size)
 {
-    startDemoWith("strings.dat", data, size, true);
+    startBaseWith("strings.dat", data, size, true);
 }
 
 void objects(const uint8_t *data, size_t size)
 {
-    startDemoWith("objects.dat", data, size, true);
+    startBaseWith("objects.dat", data, size, true);
 }
 
 void layers(const uint8_t *data, size_t size)
 {
-    startDemoWith("layers.dat", data, size, false);
+    startBaseWith("layers.dat", data, size, false);
 }
 
 void events(const uint8_t *data, size_t size)
 {
-    startDemoWith("events.dat", data, size, true);
+    startBaseWith("events.dat", data, size, true);
 }
 
 } // namespace vela::loaderfuzz

@@ -33,8 +33,8 @@ void schedules(const uint8_t *data, size_t size);
 // The samplings: loaded, rows stored over clock steps, periods applied.
 void samplings(const uint8_t *data, size_t size);
 // The string block, the objects, the layers and the events: each put into
-// the demo project (without its pictures and sounds) in place of its own
-// member, then the start-up run on the small panel (the screen records and
+// the small base project (fuzz/base.json, without its pictures and sounds)
+// in place of its own member, then the start-up run on the small panel (the screen records and
 // the actions inside events need the renderer, the touch task and the event
 // performer around them).
 void strings(const uint8_t *data, size_t size);

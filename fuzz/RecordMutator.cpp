@@ -1,5 +1,6 @@
 #include "RecordMutator.h"
 
+#include "PanelRun.h"
 #include "data/Conditions.h"
 #include "data/SystemBlock.h"
 #include "package/AlarmRecords.h"
@@ -290,14 +291,23 @@ void RecordMutator::mutateSampling(uint8_t *sampling, std::mt19937 &random)
     }
 }
 
-QByteArray RecordMutator::archive() const
+QByteArray RecordMutator::archive(size_t maxSize) const
 {
+    const QByteArray stored = buildArchive(true);
+    return size_t(stored.size()) <= maxSize ? stored : buildArchive(false);
+}
+
+QByteArray RecordMutator::buildArchive(bool stored) const
+{
+    const auto pack = [stored](const QByteArray &content) {
+        return stored ? storedBlock(content) : BlockCodec::packBlock(content);
+    };
     QList<ArchiveMember> changed = members;
     for (const Table &t : tables)
         if (t.changed)
-            changed[t.member].data = t.packed ? BlockCodec::packBlock(t.bytes) : t.bytes;
+            changed[t.member].data = t.packed ? pack(t.bytes) : t.bytes;
     if (stringMember >= 0 && stringsChanged)
-        changed[stringMember].data = BlockCodec::packBlock(strings);
+        changed[stringMember].data = pack(strings);
     QString error;
     return writeArchive(header, changed, &error);
 }

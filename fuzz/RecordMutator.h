@@ -28,11 +28,15 @@ public:
     // One change: a field set to an interesting value, or a few bytes of a
     // record (or of the string block) flipped.
     void mutate(std::mt19937 &random);
-    // The archive with the changed members, packed members packed again; a
-    // null array when it breaks an archive limit.
-    QByteArray archive() const;
+    // The archive with the changed members. Changed packed members are
+    // stored blocks (no encoder run per mutation) while the archive stays
+    // within `maxSize` bytes, and packed again when it would not; a null
+    // array when it breaks an archive limit.
+    QByteArray archive(size_t maxSize) const;
 
 private:
+    QByteArray buildArchive(bool stored) const;
+
     // A member holding records of one kind.
     struct Table {
         int member;                 // index in `members`

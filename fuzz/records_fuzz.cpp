@@ -27,7 +27,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
         return LLVMFuzzerMutate(data, size, maxSize);
     for (uint32_t n = 1 + random() % 4; n > 0; --n)
         mutator.mutate(random);
-    const QByteArray archive = mutator.archive();
+    const QByteArray archive = mutator.archive(maxSize);
     if (archive.isNull() || size_t(archive.size()) > maxSize)
         return LLVMFuzzerMutate(data, size, maxSize);
     std::memcpy(data, archive.constData(), size_t(archive.size()));

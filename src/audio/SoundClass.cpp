@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace vela {
 
@@ -11,6 +12,15 @@ namespace {
 // rounds to 0x40490ED4 and would change about half of a tone's samples).
 const float tonePi = floatFromBits(0x40490ED3);
 constexpr float toneAmplitude = 24000.0f;
+
+// The first click decoded in the process, shared by every mixer: written
+// once under the lock, never changed after.
+struct DecodedClick {
+    QByteArray encoded;
+    std::vector<int16_t> samples;
+};
+std::mutex decodedClickLock;
+std::unique_ptr<const DecodedClick> decodedClick;
 
 } // namespace
 
@@ -42,6 +52,21 @@ int SoundClass::loadSound(const char *data, int64_t size, int slot)
     if (slot < 0 || slot >= projectSoundCount)
         return -1;
     return loadSound(data, size, &projectSounds[slot]);
+}
+
+int SoundClass::loadClick(const QByteArray &encoded)
+{
+    const std::lock_guard<std::mutex> guard(decodedClickLock);
+    if (decodedClick && decodedClick->encoded == encoded) {
+        clickSound.samples = decodedClick->samples;
+        clickSound.position = 0;
+        return 0;
+    }
+    if (loadSound(encoded.constData(), encoded.size(), &clickSound) != 0)
+        return -1;
+    if (!decodedClick)
+        decodedClick = std::make_unique<const DecodedClick>(DecodedClick{encoded, clickSound.samples});
+    return 0;
 }
 
 void SoundClass::playSound(int32_t slot)

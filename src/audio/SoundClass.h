@@ -56,6 +56,11 @@ public:
     int loadSound(const char *data, int64_t size, SoundRecord *record);
     // Into the click or into project slot 0..31.
     int loadSound(const char *data, int64_t size, int slot);
+    // Into the click, as loadSound(..., clickSlot); the first click that
+    // decodes is kept for the whole process, so that every later mixer
+    // given the same bytes (the built-in click, once per start) copies its
+    // samples instead of decoding it again. Other bytes are decoded as usual.
+    int loadClick(const QByteArray &encoded);
     // -1 the click, 0..31 a project sound; other slots do nothing. Silent
     // while soundEnabled is clear. Every call with a slot of -1..31 is
     // traced ("sound SLOT"), also when the sound stays silent.

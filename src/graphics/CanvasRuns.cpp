@@ -39,7 +39,7 @@ inline void storeBytes(uint32_t *p, Bytes v)
 // block(i) for the 4-word blocks of a run, four blocks per loop turn so that
 // memory, not the loop, sets the pace. Returns the first word left over.
 template <class Block>
-size_t forBlocks(size_t n, Block block)
+VELA_PIXEL_LOOP size_t forBlocks(size_t n, Block block)
 {
     size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -79,7 +79,7 @@ inline uint32_t fadeWord(uint32_t from, uint32_t target, uint32_t step)
 
 } // namespace
 
-void fillRun(uint32_t *p, size_t n, uint32_t word)
+VELA_PIXEL_LOOP void fillRun(uint32_t *p, size_t n, uint32_t word)
 {
     const Words words = {word, word, word, word};
     const size_t rest = forBlocks(n, [&](size_t i) { storeWords(p + i, words); });
@@ -87,14 +87,14 @@ void fillRun(uint32_t *p, size_t n, uint32_t word)
         p[i] = word;
 }
 
-void invertRun(uint32_t *p, size_t n)
+VELA_PIXEL_LOOP void invertRun(uint32_t *p, size_t n)
 {
     const size_t rest = forBlocks(n, [&](size_t i) { storeWords(p + i, ~loadWords(p + i) | 0xFF000000); });
     for (size_t i = rest; i < n; ++i)
         p[i] = ~p[i] | 0xFF000000;
 }
 
-void blendRun(uint32_t *p, size_t n, uint32_t colour)
+VELA_PIXEL_LOOP void blendRun(uint32_t *p, size_t n, uint32_t colour)
 {
     // Per channel (a * colour + (255 - a) * d) >> 8, at most 255 * 255, so
     // 16-bit lanes hold it; the top byte lane gives 0xFF00 >> 8 = 0xFF.
@@ -112,7 +112,7 @@ void blendRun(uint32_t *p, size_t n, uint32_t colour)
         p[i] = applyColourWord(colour, p[i]);
 }
 
-void copyKeyedRun(uint32_t *to, const uint32_t *from, size_t n, uint32_t key)
+VELA_PIXEL_LOOP void copyKeyedRun(uint32_t *to, const uint32_t *from, size_t n, uint32_t key)
 {
     const size_t rest = forBlocks(n, [&](size_t i) {
         const Words source = loadWords(from + i);
@@ -124,7 +124,7 @@ void copyKeyedRun(uint32_t *to, const uint32_t *from, size_t n, uint32_t key)
             to[i] = from[i];
 }
 
-void fadeRun(uint32_t *to, const uint32_t *from, const uint32_t *target, size_t n, uint32_t step)
+VELA_PIXEL_LOOP void fadeRun(uint32_t *to, const uint32_t *from, const uint32_t *target, size_t n, uint32_t step)
 {
     // Per channel (from * (16 - step) + target * step) >> 4, at most 255 * 16;
     // the top byte lane gives 0xFF0 >> 4 = 0xFF.
@@ -143,7 +143,7 @@ void fadeRun(uint32_t *to, const uint32_t *from, const uint32_t *target, size_t 
         to[i] = fadeWord(from[i], target[i], step);
 }
 
-void dimRun(uint32_t *p, size_t n)
+VELA_PIXEL_LOOP void dimRun(uint32_t *p, size_t n)
 {
     const size_t rest = forBlocks(n, [&](size_t i) { storeWords(p + i, (loadWords(p + i) >> 1) & 0x7F7F7F7F); });
     for (size_t i = rest; i < n; ++i)

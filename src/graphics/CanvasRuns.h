@@ -5,6 +5,8 @@
 // the last words. Internal to the canvas.
 #pragma once
 
+#include "graphics/PixelLoop.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // rules for control bytes and codes without a glyph in docs/fonts.md.
 #include "graphics/PanelCanvas.h"
 #include "graphics/PanelFont.h"
+#include "graphics/PixelLoop.h"
 
 #include <QtAlgorithms>
 #include <QtEndian>
@@ -74,7 +75,8 @@ GlyphBounds glyphBounds(const GlyphPlacement &g, int64_t columns, int64_t rows)
             g.originY + std::max<int64_t>(0, lastColumnY) + std::max<int64_t>(0, lastRowY) + g.blockH - 1};
 }
 
-void plotGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows, int64_t columns, int64_t rowCount)
+VELA_PIXEL_LOOP void plotGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows, int64_t columns,
+                               int64_t rowCount)
 {
     for (int64_t r = 0; r < rowCount; ++r) {
         const uint64_t bits = qFromLittleEndian<uint64_t>(rows + r * glyphRowBytes);
@@ -96,7 +98,7 @@ void plotGlyph(PanelCanvas &canvas, const GlyphPlacement &g, const uint8_t *rows
 // One glyph pixel block of w x h words at `p` (rows `stride` words apart) in
 // `word`; a transparent word writes nothing, so a glyph with a transparent
 // background costs only its ink.
-void fillBlock(uint32_t *p, int64_t stride, int64_t w, int64_t h, uint32_t word)
+VELA_PIXEL_LOOP void fillBlock(uint32_t *p, int64_t stride, int64_t w, int64_t h, uint32_t word)
 {
     if (word == 0)
         return;
@@ -108,7 +110,7 @@ void fillBlock(uint32_t *p, int64_t stride, int64_t w, int64_t h, uint32_t word)
 // The same pixels as plotGlyph for a glyph wholly inside the frame with a
 // solid pattern, without a test per pixel: block positions are word offsets
 // into the frame, one step per glyph column and one per glyph row.
-void fillGlyph(const PanelCanvas &canvas, uint32_t *frame, const GlyphPlacement &g, const uint8_t *rows,
+VELA_PIXEL_LOOP void fillGlyph(const PanelCanvas &canvas, uint32_t *frame, const GlyphPlacement &g, const uint8_t *rows,
                int64_t columns, int64_t rowCount)
 {
     const int64_t width = canvas.width;

@@ -85,7 +85,7 @@ void ProjectClass::start()
 
     loadFont(archive, QString::fromLatin1(systemFontPath), &graphics_->systemFont);
     const QByteArray click = readMember(QString::fromLatin1(clickSoundPath));
-    sound_->loadSound(click.constData(), click.size(), SoundClass::clickSlot);
+    sound_->loadClick(click);
     panel.canvas.font = &graphics_->systemFont;
     drawProgress(progressX, 2, "Please wait while loading firmware... ");
 

@@ -41,7 +41,9 @@ void DelayedActionTask::run()
 
 DelayedActionTask::Outcome DelayedActionTask::countDown(DelayedAction &entry, size_t index)
 {
-    entry.countdown -= 1;
+    // The panel's 32-bit word wraps: a project countdown of INT32_MIN
+    // becomes INT32_MAX and waits.
+    entry.countdown = int32_t(uint32_t(entry.countdown) - 1u);
     if (entry.countdown > 0) {
         showCountdown(entry);
         return Outcome::waits;

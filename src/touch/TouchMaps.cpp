@@ -1,5 +1,7 @@
 #include "touch/TouchMaps.h"
 
+#include "graphics/PixelLoop.h"
+
 #include <algorithm>
 
 namespace vela {
@@ -35,7 +37,7 @@ bool TouchMaps::touchBox(int64_t x1, int64_t y1, int64_t x2, int64_t y2, Box *bo
     return true;
 }
 
-void TouchMaps::fill(std::vector<uint16_t> &map, const Box &box, uint16_t id)
+VELA_PIXEL_LOOP void TouchMaps::fill(std::vector<uint16_t> &map, const Box &box, uint16_t id)
 {
     for (int64_t y = box.y1; y <= box.y2; ++y) {
         const auto row = map.begin() + ptrdiff_t(y) * width;

@@ -1,4 +1,5 @@
 #include "audio/SoundClass.h"
+#include "PanelRun.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,52 @@ TEST_F(MixerFixture, AFailedLoadLeavesTheRecordAndReports)
     EXPECT_EQ(record.samples, std::vector<int16_t>(10, 7));
     EXPECT_EQ(errors, QStringList{"AudioDecoder: Error opening data!"});
     EXPECT_EQ(sound.loadSound(nullptr, 0, &record), -1);
+}
+
+// Every sample a new mixer plays for the click loaded from `click`, through
+// loadClick (`shared`) or through loadSound; empty when the load fails.
+std::vector<int16_t> playedClick(const QByteArray &click, bool shared)
+{
+    vela::SystemBlock block;
+    block.setU32(SystemAddress::statusFlags, StatusFlag::soundEnabled);
+    SoundClass mixer(block, nullptr, [](const QString &) {});
+    const int loaded = shared ? mixer.loadClick(click)
+                              : mixer.loadSound(click.constData(), click.size(), SoundClass::clickSlot);
+    std::vector<int16_t> played;
+    if (loaded != 0)
+        return played;
+    mixer.playSound(SoundClass::clickSlot);
+    std::vector<int16_t> block8k(SoundClass::maxFillSamples);
+    while (const int count = mixer.fillStep(block8k.data(), SoundClass::maxFillSamples))
+        played.insert(played.end(), block8k.begin(), block8k.begin() + count);
+    return played;
+}
+
+// The process keeps the first click it decodes; whichever that is, each
+// mixer plays exactly the click it was given, decoded or copied.
+TEST(ClickCache, EveryMixerPlaysTheClickItWasGiven)
+{
+    vela::initResources();
+    QFile file(QStringLiteral(":/vela/resources/click.ogg"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray builtIn = file.readAll();
+    const QByteArray sine = testSound("stereo44k.ogg");
+    const std::vector<int16_t> builtInSamples = playedClick(builtIn, false);
+    const std::vector<int16_t> sineSamples = playedClick(sine, false);
+    ASSERT_FALSE(builtInSamples.empty());
+    ASSERT_NE(builtInSamples, sineSamples);
+    for (const QByteArray *click : {&builtIn, &sine, &builtIn, &sine})
+        EXPECT_EQ(playedClick(*click, true), click == &builtIn ? builtInSamples : sineSamples);
+}
+
+TEST_F(MixerFixture, AClickThatFailsToDecodeLeavesTheClickAndReports)
+{
+    const QByteArray click = testSound("stereo44k.ogg");
+    ASSERT_EQ(sound.loadClick(click), 0);
+    EXPECT_EQ(sound.loadClick(QByteArray(300, 'g')), -1);
+    EXPECT_EQ(errors, QStringList{"AudioDecoder: Error opening data!"});
+    sound.playSound(SoundClass::clickSlot);
+    EXPECT_EQ(sound.activeVoices(), 1);
 }
 
 TEST_F(MixerFixture, AnOnDemandSoundLeavesTheProjectSlotsAlone)

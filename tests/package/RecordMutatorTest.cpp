@@ -57,6 +57,9 @@ QByteArray testArchive()
     return archive;
 }
 
+// [bytes] an archive limit none of these archives reaches.
+constexpr size_t maxArchive = 1 << 24;
+
 // The unpacked content of a member.
 QByteArray content(const ProjectArchive &archive, const char *name, bool packed)
 {
@@ -95,7 +98,7 @@ TEST(RecordMutator, ChangesStayInsideOneRecordOfAKnownMember)
         ASSERT_TRUE(mutator.load(original));
         mutator.mutate(random);
         ProjectArchive after;
-        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded) << "run " << run;
+        ASSERT_EQ(after.parse(mutator.archive(maxArchive)), PackageStatus::Loaded) << "run " << run;
         ASSERT_EQ(after.memberNames, before.memberNames);
         EXPECT_EQ(after.readMember("other.bin"), "kept as it is");
         int changed = 0;
@@ -132,7 +135,7 @@ TEST(RecordMutator, WritesAlarmTextsThatNameAnAddress)
         ASSERT_TRUE(mutator.load(original));
         mutator.mutate(random);
         ProjectArchive after;
-        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded);
+        ASSERT_EQ(after.parse(mutator.archive(maxArchive)), PackageStatus::Loaded);
         const QByteArray alarms = after.readPackedMember(QStringLiteral("alarming.dat"));
         for (size_t g = 0; g < size_t(alarms.size()) / alarmRecordSize; ++g) {
             const QByteArray group = alarms.mid(int(g * alarmRecordSize), int(alarmRecordSize));
@@ -155,7 +158,7 @@ TEST(RecordMutator, ChangesTheActionsInsideEvents)
         ASSERT_TRUE(mutator.load(original));
         mutator.mutate(random);
         ProjectArchive after;
-        ASSERT_EQ(after.parse(mutator.archive()), PackageStatus::Loaded);
+        ASSERT_EQ(after.parse(mutator.archive(maxArchive)), PackageStatus::Loaded);
         const QByteArray now = after.readPackedMember(QStringLiteral("events.dat"));
         ASSERT_EQ(now.size(), events.size());
         for (int k = 0; k < now.size(); ++k) {
@@ -170,6 +173,33 @@ TEST(RecordMutator, ChangesTheActionsInsideEvents)
     EXPECT_GT(countedActions, 0);
     EXPECT_GT(laterActions, 0);
     EXPECT_GT(countedActions, laterActions);
+}
+
+// A changed packed member is written as a stored block (no encoder run)
+// while the archive fits the limit, and packed again when it would not:
+// both unpack to the same records.
+TEST(RecordMutator, StoresChangedMembersUnlessTheArchiveWouldNotFit)
+{
+    const QByteArray original = testArchive();
+    std::mt19937 random(20261218);
+    int storedRuns = 0;
+    for (int run = 0; run < 200; ++run) {
+        RecordMutator mutator;
+        ASSERT_TRUE(mutator.load(original));
+        mutator.mutate(random);
+        const QByteArray stored = mutator.archive(maxArchive);
+        if (stored.size() <= original.size())
+            continue;   // only a member that is not packed changed
+        ++storedRuns;
+        const QByteArray packed = mutator.archive(size_t(stored.size()) - 1);
+        EXPECT_LT(packed.size(), stored.size()) << "run " << run;
+        ProjectArchive fromStored, fromPacked;
+        ASSERT_EQ(fromStored.parse(stored), PackageStatus::Loaded);
+        ASSERT_EQ(fromPacked.parse(packed), PackageStatus::Loaded);
+        for (const QString &name : fromStored.memberNames)
+            EXPECT_EQ(fromStored.readPackedMember(name), fromPacked.readPackedMember(name)) << "run " << run;
+    }
+    EXPECT_GT(storedRuns, 50);
 }
 
 TEST(RecordMutator, RefusesWhatIsNotAWholeArchive)

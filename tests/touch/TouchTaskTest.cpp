@@ -710,6 +710,30 @@ TEST_F(TouchTaskTest, DelayedActionWaitsWhileItsButtonIsHeld)
     EXPECT_FALSE(bitOf(SystemAddress::lockBits, 5));
 }
 
+// The countdown is the panel's 32-bit signed word and each run takes one
+// off with its wrap-around: a project countdown of the smallest value wraps
+// to the largest and waits; zero and below fire at the next run.
+TEST_F(TouchTaskTest, DelayedActionCountdownsWrapAsThirtyTwoBitWords)
+{
+    Screens screens;
+    screens.layer(0, 0);
+    start(screens);
+    const struct {
+        int32_t countdown;
+        size_t entriesAfter;
+        int32_t countdownAfter;
+    } cases[] = {{INT32_MIN, 1, INT32_MAX}, {0, 0, 0}, {-5, 0, 0}, {2, 1, 1}};
+    for (const auto &c : cases) {
+        DelayedActions &table = context().delayedActions;
+        table.clear();
+        table.registerKey(9)->countdown = c.countdown;
+        panel->project->delayedActionTask().run();
+        ASSERT_EQ(table.count(), c.entriesAfter) << c.countdown;
+        if (c.entriesAfter > 0)
+            EXPECT_EQ(table.entry(0).countdown, c.countdownAfter) << c.countdown;
+    }
+}
+
 // Entries fire in table order and the ones behind move up, so the trace
 // names the index at the moment of firing; an event trigger's entry shows
 // its countdown through its owner and runs its event's computing actions.
