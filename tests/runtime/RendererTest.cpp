@@ -64,6 +64,21 @@ private:
     static uint8_t *at(std::vector<uint8_t> &bytes, uint32_t index, size_t offset) { return bytes.data() + index * 128 + offset; }
 };
 
+// A value display at (x, y) of the signed 32-bit value at 200, with the
+// format string at offset `format`.
+uint32_t valueAt200(ScreenBuilder &screen, int x, int y, uint32_t format)
+{
+    const uint32_t k = screen.object(ObjectType::valueDisplay, x, y);
+    screen.set8(k, ObjectOffset::valueType, ValueType::signed32);
+    screen.set32(k, ObjectOffset::valueAddress, 200);
+    screen.set32(k, ObjectOffset::scale, 1);
+    screen.set32(k, ObjectOffset::decimals, 1);
+    screen.set32(k, ObjectOffset::colour2, 1);
+    screen.set8(k, ObjectOffset::count, 10);
+    screen.set32(k, ObjectOffset::textOffset, format);
+    return k;
+}
+
 class RendererTest : public PanelFixture {
 protected:
     void SetUp() override
@@ -176,15 +191,8 @@ TEST_F(RendererTest, ValueDisplaysRegisterTouchOnlyWhenEditable)
 {
     const uint32_t format = screen.string("%d");
     for (int style : {0, 1}) {
-        const uint32_t k = screen.object(ObjectType::valueDisplay, 10 + 60 * style, 10);
+        const uint32_t k = valueAt200(screen, 10 + 60 * style, 10, format);
         screen.set8(k, ObjectOffset::style, uint8_t(style));
-        screen.set8(k, ObjectOffset::valueType, ValueType::signed32);
-        screen.set32(k, ObjectOffset::valueAddress, 200);
-        screen.set32(k, ObjectOffset::scale, 1);
-        screen.set32(k, ObjectOffset::decimals, 1);
-        screen.set32(k, ObjectOffset::colour2, 1);
-        screen.set8(k, ObjectOffset::count, 10);
-        screen.set32(k, ObjectOffset::textOffset, format);
         screen.set16(k, ObjectOffset::pressId, uint16_t(40 + style));
         for (int c = 0; c < 4; ++c)
             screen.set16(k, ObjectOffset::saveRect + 2 * size_t(c), uint16_t((c % 2 ? 10 : 10 + 60 * style) + (c / 2) * 20));
@@ -219,16 +227,10 @@ TEST_F(RendererTest, AValueAsItWasIsNotDrawnAgain)
     } cases[] = {{60, true}, {15, false}};
     for (const auto &c : cases) {
         ScreenBuilder one;
-        const uint32_t k = one.object(ObjectType::valueDisplay, 10, 10);
+        const uint32_t k = valueAt200(one, 10, 10, format);
         one.set32(k, ObjectOffset::flags, ObjectFlag::saveOnDraw | ObjectFlag::restoreOnRedraw);
-        one.set8(k, ObjectOffset::valueType, ValueType::signed32);
-        one.set32(k, ObjectOffset::valueAddress, 200);
-        one.set32(k, ObjectOffset::scale, 1);
-        one.set32(k, ObjectOffset::colour2, 1);
-        one.set8(k, ObjectOffset::count, 10);
         one.set8(k, ObjectOffset::scaleX, 1);
         one.set8(k, ObjectOffset::scaleY, 1);
-        one.set32(k, ObjectOffset::textOffset, format);
         const int rect[4] = {8, 8, c.saveRight, 30};
         for (int e = 0; e < 4; ++e)
             one.set16(k, ObjectOffset::saveRect + 2 * size_t(e), uint16_t(rect[e]));
