@@ -30,12 +30,23 @@ void VELAThread::wake()
     wakeUp.notify_one();
 }
 
+void VELAThread::join()
+{
+    wait();
+    const std::lock_guard<std::mutex> hold(wakeLock);
+}
+
 void VELAThread::run()
 {
     for (;;) {
         const int64_t sleepMs = step();
-        if (sleepMs < 0)
+        if (sleepMs < 0) {
+            // Taken once more after the last step: join() takes it after
+            // wait(), so the thread sanitizer, which does not see Qt's join,
+            // sees every access of the steps happen before it.
+            const std::lock_guard<std::mutex> hold(wakeLock);
             return;
+        }
         std::unique_lock<std::mutex> hold(wakeLock);
         // A wake that came during the step ends this sleep before it begins.
         if (sleepMs > 0)
@@ -79,7 +90,7 @@ void PanelDriver::stop()
     // wait() returns once it has.
     project->requestStop();
     worker.wake();
-    worker.wait();
+    worker.join();
 }
 
 bool PanelDriver::tick()

@@ -33,6 +33,8 @@ public:
     explicit VELAThread(std::function<int64_t()> step, QObject *parent = nullptr);
     // Any thread: ends the current or the next sleep at once.
     void wake();
+    // Waits until run() has returned.
+    void join();
 
 protected:
     void run() override;

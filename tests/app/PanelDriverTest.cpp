@@ -52,7 +52,7 @@ struct WorkerFixture : ::testing::Test {
         runner.gated = false;
         runner.release.release(100);
         worker.wake();
-        worker.wait();
+        worker.join();
     }
 };
 
