@@ -79,6 +79,7 @@ void PanelDriver::start()
 {
     started = std::chrono::steady_clock::now();
     ticksMade = 0;
+    project->skipRepeatedPasses();   // every change from here comes through handOver or serve
     worker.start(QThread::InheritPriority);
 }
 
@@ -115,8 +116,8 @@ int64_t PanelDriver::ticksToSleep() const
 
 int64_t PanelDriver::workerStep()
 {
-    if (values)
-        values->serve(project->context().systemBlock);
+    if (values && values->serve(project->context().systemBlock))
+        project->panelChanged();
     int64_t owed = ticksDue() - ticksMade;
     if (owed > maxCatchUpTicks) {
         ticksMade += owed - maxCatchUpTicks;
@@ -187,6 +188,7 @@ void PanelDriver::apply(const Touch &touch)
     case Touch::Kind::move: maps.moveTouch(touch.position); break;
     case Touch::Kind::release: maps.releaseTouch(); break;
     }
+    project->panelChanged();
 }
 
 void PanelDriver::s_touchPressed(QMouseEvent *event)

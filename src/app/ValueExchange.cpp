@@ -33,11 +33,12 @@ std::vector<int32_t> ValueExchange::values() const
     return read;
 }
 
-void ValueExchange::serve(SystemBlock &block)
+bool ValueExchange::serve(SystemBlock &block)
 {
     if (!busy)
-        return;
+        return false;
     std::lock_guard<std::mutex> guard(lock);
+    const bool wrote = !writes.empty();
     for (const Write &w : writes)
         block.writeValue(w.where.address, w.where.type, w.value, w.where.bit);
     writes.clear();
@@ -45,6 +46,7 @@ void ValueExchange::serve(SystemBlock &block)
     for (size_t k = 0; k < watched.size(); ++k)
         read[k] = block.readValue(watched[k].address, watched[k].type, watched[k].bit);
     updateBusy();
+    return wrote;
 }
 
 } // namespace vela

@@ -39,8 +39,8 @@ public:
     // them last; empty until it has read the list given last.
     std::vector<int32_t> values() const;
 
-    // Worker, between passes.
-    void serve(SystemBlock &block);
+    // Worker, between passes. True when it wrote a value into `block`.
+    bool serve(SystemBlock &block);
 
     // GUI thread: called after each watch() and write(), so that a sleeping
     // worker serves them at once (the driver sets it while it drives).

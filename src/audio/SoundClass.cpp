@@ -195,12 +195,14 @@ void SoundClass::traceEvent(const std::string &event)
         trace->traceEvent(TraceKind::sounds, event);
 }
 
-void SoundClass::mirrorSoundActive()
+bool SoundClass::mirrorSoundActive()
 {
     const uint32_t flags = systemBlock.u32(SystemAddress::statusFlags);
     const uint32_t mirrored = soundActive_ ? flags | StatusFlag::soundActive : flags & ~StatusFlag::soundActive;
-    if (mirrored != flags)
-        systemBlock.setU32(SystemAddress::statusFlags, mirrored);
+    if (mirrored == flags)
+        return false;
+    systemBlock.setU32(SystemAddress::statusFlags, mirrored);
+    return true;
 }
 
 } // namespace vela

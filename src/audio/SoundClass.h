@@ -88,8 +88,8 @@ public:
     int fillStep(int16_t *out, int maxSamples);
     // Copies the mixer's soundActive into the status word. Called on the
     // thread that runs the tasks (the only one that writes the system
-    // block), before each task run.
-    void mirrorSoundActive();
+    // block), before each task run. True when the word changed.
+    bool mirrorSoundActive();
     // Called (outside the lock, on the playing thread) after a voice starts,
     // so that a stopped output starts again; the desktop output sets it.
     void setWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }

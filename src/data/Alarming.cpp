@@ -106,6 +106,16 @@ bool Alarming::evaluateAlarms()
     return changed;
 }
 
+bool Alarming::reportsByPeriod() const
+{
+    if (!(settings.panelFlags() & PanelFlag::alarmOption))
+        return false;
+    for (uint32_t g = 0; g < groups.size(); ++g)
+        if (project.alarm(g)->groupOptions() & AlarmGroupOption::report)
+            return true;
+    return false;
+}
+
 // One condition: true when its alarm came or went.
 bool Alarming::evaluateCondition(uint32_t g, const ConstAlarmRecord &record, uint32_t i, uint32_t now)
 {

@@ -71,6 +71,9 @@ public:
     // One pass over every group: true when an alarm came or went or a
     // group's active bits changed.
     bool evaluateAlarms();
+    // Whether a group reports its alarms after set periods of the clock: an
+    // evaluation then also depends on the time, not only on the values.
+    bool reportsByPeriod() const;
 
     // The log, oldest first.
     size_t logCount() const { return log.size(); }

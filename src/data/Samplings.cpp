@@ -77,16 +77,20 @@ void Samplings::startSampling(uint32_t index, int64_t now)
     state.utcOffset = utcOffsetAt(clock, now);
 }
 
-void Samplings::runSamplings()
+bool Samplings::runSamplings()
 {
     const int64_t now = clock.now();
     if (now <= clockNotSetUntil)
-        return;
+        return false;
     for (SamplingState &state : states_)
         state.due = state.rowCount != 0 && becomesDue(state, now);
+    bool stored = false;
     for (uint32_t i = 0; i < states_.size(); ++i)
-        if (states_[i].due)
+        if (states_[i].due) {
             storeRow(i, states_[i]);
+            stored = true;
+        }
+    return stored;
 }
 
 // A row is due once a whole period has passed since the last one: the next

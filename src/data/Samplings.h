@@ -54,7 +54,8 @@ public:
 
     // The sampling task's body: every sampling whose next row is due stores
     // it, moving its ring forward or restarting it first where it must.
-    void runSamplings();
+    // True when a row was stored.
+    bool runSamplings();
 
     // The key that stores the sampling data: each sampling whose period word
     // holds another period in 1..86400 takes the record of the working file

@@ -51,13 +51,17 @@ uint32_t elapsedSeconds(uint32_t currentSecond, uint32_t lastSecond)
 bool Renderer::runRedrawQueue(ScriptEngine &scripts)
 {
     RedrawQueue &queue = context.redrawQueue;
-    if (queue.entry(0).requestType == RequestType::end)
+    repeat = {};   // a pass that ends early does not repeat
+    if (queue.entry(0).requestType == RequestType::end) {
+        repeat.repeats = true;
         return false;
+    }
     bool drawn = false;
     uint64_t commands = 0;   // script commands this pass has run
     const uint32_t second = context.systemBlock.u32(SystemAddress::clockSecond);
     const size_t start = queue.resumeEntry();
     queue.setResumeEntry(0);
+    PassRepeat pass{start == 0, 0};
     for (size_t k = start; k < RedrawQueue::entryCount; ++k) {
         const RedrawEntry entry = queue.entry(k);
         switch (entry.requestType) {
@@ -65,6 +69,7 @@ bool Renderer::runRedrawQueue(ScriptEngine &scripts)
             k = RedrawQueue::entryCount;
             break;
         case RequestType::draw:
+            pass.repeats = pass.repeats && redrawRepeats(entry.layerIndex, entry.drawMode);
             drawLayer(entry.layerIndex, entry.drawMode);
             drawn = true;
             if (entry.drawMode > 0x3FFFFFFF) {
@@ -75,6 +80,7 @@ bool Renderer::runRedrawQueue(ScriptEngine &scripts)
         case RequestType::drawRange:
             drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
             drawn = true;
+            pass.repeats = false;
             break;
         case RequestType::periodicDraw:
         case RequestType::periodicRange:
@@ -86,25 +92,31 @@ bool Renderer::runRedrawQueue(ScriptEngine &scripts)
             else
                 drawRange(entry.layerIndex, entry.drawMode, entry.lastObject);
             queue.setLastSecond(k, uint8_t(second));
+            pass.repeats = false;
             break;
-        case RequestType::script:
+        case RequestType::script: {
             if (commands >= passCommandBudget) {
                 queue.setResumeEntry(k);   // this script and the rest: the next pass
                 k = RedrawQueue::entryCount;
+                pass.repeats = false;
                 break;
             }
-            if (runQueuedScript(scripts, entry.layerIndex)) {
+            const int32_t result = scripts.runScript(entry.layerIndex);
+            if (enterScriptLayer(result)) {
                 context.requestViewUpdate();   // the layer change rebuilt the queue
                 return false;
             }
             commands += scripts.lastRunCommands();
+            pass.repeats = pass.repeats && result == ScriptEngine::notFired;
             break;
+        }
         case RequestType::alarmBar:
-            if (runAlarmBar(drawn))
+            if (runAlarmBar(drawn, pass))
                 return false;   // the full draw rebuilt the queue and asked for the repaint
             break;
         case RequestType::alarmCheck:
-            alarming.evaluateAlarms();
+            if (alarming.evaluateAlarms() || alarming.reportsByPeriod())
+                pass.repeats = false;
             break;
         case RequestType::startScreenSaver:
             drawLayer(entry.layerIndex, entry.drawMode);   // the standby layer, without a queue
@@ -115,12 +127,42 @@ bool Renderer::runRedrawQueue(ScriptEngine &scripts)
     }
     if (drawn)
         context.requestViewUpdate();
+    repeat = pass;
     return false;
 }
 
-bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)
+void Renderer::repeatPass()
 {
-    const int32_t result = scripts.runScript(scriptIndex);
+    for (uint32_t k = 0; k < repeat.barDrawings; ++k)
+        alarming.countBeep();
+}
+
+bool Renderer::redrawRepeats(uint32_t layer, uint32_t mode) const
+{
+    if (mode >= DrawMode::refresh)
+        return false;
+    const ScreenTables tables = project.runtimeRecords();
+    const ObjectRun run = project.screens().objectRun(layer);
+    if (!tables.layer(layer) || mode >= run.count)
+        return true;   // draws nothing
+    const std::optional<ObjectRecord> record = tables.object(run.first + mode);
+    if (!record || record->condition() != 0)
+        return false;
+    const uint32_t flags = record->flags();
+    switch (record->type()) {
+    case ObjectType::valueDisplay:
+        return true;
+    case ObjectType::analogClock:
+        // Restored but drawn only when the minute changes: the next pass
+        // would leave the restored background.
+        return !(flags & ObjectFlag::restoreOnRedraw) || (flags & ObjectFlag::redrawAlways);
+    default:
+        return false;
+    }
+}
+
+bool Renderer::enterScriptLayer(int32_t result)
+{
     if (result == ScriptEngine::notFired || !(uint32_t(result) & ScriptEngine::layerRequest))
         return false;
     if (idle.screenSaverMode != 0) {
@@ -131,7 +173,7 @@ bool Renderer::runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex)
     return true;
 }
 
-bool Renderer::runAlarmBar(bool &drawn)
+bool Renderer::runAlarmBar(bool &drawn, PassRepeat &pass)
 {
     const bool changed = alarming.evaluateAlarms();
     const AlarmBarResult result = alarmViews.drawAlarmBar();
@@ -150,6 +192,14 @@ bool Renderer::runAlarmBar(bool &drawn)
         drawn = true;
     if (result == AlarmBarResult::drawnHidden)
         drawn = false;   // this drawing's beep hides it from the view
+    if (changed || alarming.reportsByPeriod())
+        pass.repeats = false;
+    if (result != AlarmBarResult::none) {
+        ++pass.barDrawings;
+        const uint32_t options = alarming.entry(size_t(alarming.barEntry())).options;
+        if (options & (AlarmOption::beep | AlarmOption::beepHidesBar))
+            pass.repeats = false;   // its 33rd drawing does more than count
+    }
     return false;
 }
 

@@ -64,6 +64,17 @@ public:
     // twice the engine's limit per run, a few milliseconds, and the touch
     // task and the tick keep their pace whatever the project queues.
     static constexpr uint64_t passCommandBudget = ScriptEngine::instructionLimit;
+    // Whether a pass run now would change nothing but the alarm bar's beep
+    // count: the last pass ran the whole queue, redrew only value displays
+    // and clocks (set pixels from values, over what they drew before), ran
+    // no script that fired, found the alarms as they were, and nothing else
+    // changed the panel since (forgetPass).
+    bool passRepeats() const { return repeat.repeats; }
+    // Something outside the redraw task changed the panel: the next pass runs.
+    void forgetPass() { repeat.repeats = false; }
+    // A pass that repeats the last one: only the bar's beep counter moves
+    // (the bar's alarm neither beeps nor hides it, or it would not repeat).
+    void repeatPass();
     // The script entries of a full draw, with their run state reset.
     void queueLayerScripts(uint32_t layerIndex);
     // The text a value display or system text object shows.
@@ -85,12 +96,20 @@ private:
     void refreshLayer(uint32_t layerIndex, const LayerRecord &layer);
     void lowerClockDrawnMinute();
     void drawRange(uint32_t layer, uint32_t first, uint32_t last);
-    // A script entry: true when the script asked for a layer, which is then
-    // drawn in full (and the pass ends).
-    bool runQueuedScript(ScriptEngine &scripts, uint32_t scriptIndex);
+    // What the last pass did that the same pass run again would do too.
+    struct PassRepeat {
+        bool repeats = false;
+        uint32_t barDrawings = 0;   // each counts one towards the bar's beep
+    };
+    // Whether object `mode` of `layer`, redrawn alone from the queue, writes
+    // the same pixels again when nothing changed.
+    bool redrawRepeats(uint32_t layer, uint32_t mode) const;
+    // A script entry's run (ScriptEngine::runScript's result): true when the
+    // script asked for a layer, which is then drawn in full (the pass ends).
+    bool enterScriptLayer(int32_t result);
     // An alarm entry with the bar: true when the bar vanished and the
     // screen was drawn again in full (the pass ends).
-    bool runAlarmBar(bool &drawn);
+    bool runAlarmBar(bool &drawn, PassRepeat &pass);
     void drawObjects(const DrawContext &draw);
     ObjectStep drawObject(const DrawContext &draw, uint32_t i);
     bool drawByType(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i,
@@ -154,6 +173,7 @@ private:
         }
     };
     std::unordered_map<uint32_t, ValueRedraw> valueRedraws;
+    PassRepeat repeat;
 };
 
 } // namespace vela

@@ -288,6 +288,10 @@ void ProjectClass::setTaskHandlers()
     taskHandlers = {};
     taskHandlers[size_t(TaskType::touch)] = [this] { setTaskTiming(touchTaskHandle, touchTask_->run(), 0); };
     taskHandlers[size_t(TaskType::redraw)] = [this] {
+        if (skipRepeats && renderer_->passRepeats()) {
+            renderer_->repeatPass();
+            return;
+        }
         if (renderer_->runRedrawQueue(*scripts_)) {
             setTaskTiming(periodicTaskHandle, 10, 50);
             setTaskTiming(redrawTaskHandle, 250, 250);
@@ -297,7 +301,10 @@ void ProjectClass::setTaskHandlers()
     taskHandlers[size_t(TaskType::tick)] = [this] { tick_->run(); };
     taskHandlers[size_t(TaskType::delayedActions)] = [this] { delayedTask_->run(); };
     taskHandlers[size_t(TaskType::schedules)] = [this] { timePrograms_->runSchedules(); };
-    taskHandlers[size_t(TaskType::sampling)] = [this] { samplings_->runSamplings(); };
+    taskHandlers[size_t(TaskType::sampling)] = [this] {
+        if (samplings_->runSamplings())
+            panelChanged();
+    };
 }
 
 void ProjectClass::createPanelTasks()
@@ -339,15 +346,39 @@ void ProjectClass::copySettingsToSystemBlock()
 
 int32_t ProjectClass::sweepsUntilNeeded() const
 {
-    const bool resting = touchTask_ && touchTask_->resting();
-    return scheduler.sweepsUntilDue(resting ? std::optional<TaskType>(TaskType::touch) : std::nullopt);
+    TaskTypes resting;
+    if (touchTask_ && touchTask_->resting())
+        resting.set(size_t(TaskType::touch));
+    if (redrawRests())
+        resting.set(size_t(TaskType::redraw));
+    return scheduler.sweepsUntilDue(resting);
+}
+
+// While a sound plays, its end changes the status word at a task run: the
+// passes then run in time to show it.
+bool ProjectClass::redrawRests() const
+{
+    return skipRepeats && renderer_ && renderer_->passRepeats()
+        && !(context_->systemBlock.u32(SystemAddress::statusFlags) & StatusFlag::soundActive);
+}
+
+void ProjectClass::panelChanged()
+{
+    if (renderer_)
+        renderer_->forgetPass();
 }
 
 void ProjectClass::runTask(TaskType type)
 {
     if (!running())
         return;
-    sound_->mirrorSoundActive();   // the output's thread never writes the system block
+    // The output's thread never writes the system block. A resting touch
+    // task's run only re-arms it, and the sampling task tells when it stored
+    // a row; any other run may change what a redraw pass shows.
+    const bool mirrored = sound_->mirrorSoundActive();
+    const bool touchResting = type == TaskType::touch && touchTask_ && touchTask_->resting();
+    if (mirrored || (type != TaskType::redraw && type != TaskType::sampling && !touchResting))
+        panelChanged();
     const size_t index = size_t(type);
     if (index < taskHandlers.size() && taskHandlers[index])
         taskHandlers[index]();

@@ -94,8 +94,16 @@ public:
     int32_t sweepsUntilDue() const { return scheduler.sweepsUntilDue(); }
     // The same, leaving out the touch task while it rests: its runs then only
     // re-arm it, so a host may make them late, together with the next run
-    // that can change something; a touch must wake the host.
+    // that can change something; a touch must wake the host. After
+    // skipRepeatedPasses() the redraw task rests as well while a pass would
+    // repeat the last one exactly (Renderer::passRepeats).
     int32_t sweepsUntilNeeded() const;
+    // From now on a redraw pass that would repeat the last one is not run
+    // but only counted (Renderer::repeatPass). The caller promises to call
+    // panelChanged() after every change it makes to the running panel
+    // (touches, written values); the tasks' own runs are seen here.
+    void skipRepeatedPasses() { skipRepeats = true; }
+    void panelChanged();
     void requestStop() { scheduler.stopRequest = true; }
     // Runs the handler of `type`; a type without one runs nothing.
     void runTask(TaskType type) override;
@@ -163,6 +171,7 @@ private:
     void requestViewUpdate();
     QSize zoomedSize() const;
     void applyZoom(double newZoom);
+    bool redrawRests() const;
 
     PanelHost *host;
     const HostClock *clock;
@@ -184,6 +193,7 @@ private:
     // The handler of each task type, by type; filled where the units are
     // built. A type whose unit does not exist yet has none.
     std::array<std::function<void()>, size_t(lastTaskType) + 1> taskHandlers;
+    bool skipRepeats = false;   // skipRepeatedPasses()
 
     std::unique_ptr<PanelContext> context_;
     std::unique_ptr<ProjectTables> tables_;

@@ -129,13 +129,13 @@ bool TaskScheduler::tick(int sweeps, TaskRunner &runner)
     return sweepsUntilDue() != 0 || runPass(runner);
 }
 
-int32_t TaskScheduler::sweepsUntilDue(std::optional<TaskType> resting) const
+int32_t TaskScheduler::sweepsUntilDue(TaskTypes resting) const
 {
     std::lock_guard<std::mutex> guard(lock_);
     int32_t nearest = -1;
     for (int k = 0; k < taskCount_; ++k) {
         const TaskSlot &slot = slots_[size_t(k)];
-        if (resting && slot.taskType == *resting)
+        if (size_t(slot.taskType) < resting.size() && resting.test(size_t(slot.taskType)))
             continue;
         int32_t sweeps;
         if (slot.effectivePriority != 0)

@@ -8,9 +8,9 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 
 namespace vela {
 
@@ -26,6 +26,8 @@ enum class TaskType : int32_t {
     delayedActions = 7,
 };
 constexpr TaskType lastTaskType = TaskType::delayedActions;
+// A set of task types, indexed by their values.
+using TaskTypes = std::bitset<size_t(lastTaskType) + 1>;
 
 // One slot of the task table. Times in milliseconds.
 struct TaskSlot {
@@ -83,9 +85,9 @@ public:
     // How many more sweeps make a task due: 0 when one is due already, -1
     // when no task is timed. Between them the sweeps only count down, so a
     // host may make them all at once before the next pass and leave the
-    // worker asleep meanwhile. Slots of the type `resting` (when given) are
-    // left out: their runs can wait for the host's next wake.
-    int32_t sweepsUntilDue(std::optional<TaskType> resting = std::nullopt) const;
+    // worker asleep meanwhile. Slots of the `resting` types are left out:
+    // their runs can wait for the host's next wake.
+    int32_t sweepsUntilDue(TaskTypes resting = {}) const;
 
     int taskCount() const { return taskCount_; }
     TaskSlot slot(int index) const;

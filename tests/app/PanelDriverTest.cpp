@@ -3,6 +3,7 @@
 #include "ModalScript.h"
 #include "PanelDriver.h"
 #include "runtime/HeadlessHost.h"
+#include "data/HostClock.h"
 #include "runtime/ProjectClass.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@
 #include <QMouseEvent>
 #include <QSemaphore>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -246,6 +249,111 @@ TEST_F(DemoPanel, TouchSlotsUseTheViewsZoomAndOffset)
         EXPECT_EQ(project.touch().finger().down, c.down) << c.view.x() << "," << c.view.y();
         EXPECT_EQ(touchPoint(), c.touch) << c.view.x() << "," << c.view.y();
     }
+}
+
+// Two demo panels driven alike at 10 ms a tick, the first skipping the redraw
+// passes that would repeat the last one and told of every change made from
+// outside its tasks, as the driver tells it.
+struct TwinPanels : ::testing::Test {
+    struct Twin {
+        HeadlessHost host;
+        ManualClock clock{1797000000};   // 2026-12-12
+        ProjectClass project{&host, &clock, QSize(715, 1042), demoPackage()};
+    };
+    Twin skipping, running;
+    int repeats = 0;   // ticks after which the skipping twin's next pass would repeat
+
+    TwinPanels()
+    {
+        skipping.project.start();
+        running.project.start();
+        skipping.project.skipRepeatedPasses();
+    }
+    void tick()
+    {
+        for (Twin *twin : {&skipping, &running}) {
+            twin->clock.advance(10);
+            twin->project.tick(1);
+        }
+        repeats += skipping.project.renderer().passRepeats();
+    }
+    bool same()
+    {
+        const uint8_t *a = skipping.project.context().systemBlock.data();
+        const uint8_t *b = running.project.context().systemBlock.data();
+        return skipping.project.frameImage() == running.project.frameImage()
+            && std::equal(a, a + SystemBlock::size, b);
+    }
+    // Ticks `count` times; false at the first tick after which the twins differ.
+    bool tickAlike(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            tick();
+            if (!same())
+                return false;
+        }
+        return true;
+    }
+    void touch(std::function<void(TouchMaps &)> change)
+    {
+        change(skipping.project.touch());
+        change(running.project.touch());
+        skipping.project.panelChanged();
+    }
+    void write(uint32_t address, int type, uint32_t value, uint32_t bit = 0)
+    {
+        skipping.project.context().systemBlock.writeValue(address, type, value, bit);
+        running.project.context().systemBlock.writeValue(address, type, value, bit);
+        skipping.project.panelChanged();
+    }
+};
+
+TEST_F(TwinPanels, SkippedPassesLeaveThePanelAsRunPassesDo)
+{
+    ASSERT_TRUE(skipping.project.running() && running.project.running());
+    EXPECT_TRUE(tickAlike(300)) << "idle on the start screen";
+    EXPECT_GT(repeats, 100) << "the idle start screen skips no pass";
+    const QPoint rooms(240, 770), home(80, 770);   // the navigation bar's buttons
+    touch([&](TouchMaps &maps) { maps.pressTouch(rooms); });
+    EXPECT_TRUE(tickAlike(20)) << "pressed";
+    touch([](TouchMaps &maps) { maps.releaseTouch(); });
+    EXPECT_TRUE(tickAlike(300)) << "on the rooms screen";
+    EXPECT_NE(skipping.project.navigator().currentLayer(), 0u) << "the tap led nowhere";
+    touch([&](TouchMaps &maps) { maps.pressTouch(home); });
+    EXPECT_TRUE(tickAlike(20));
+    touch([](TouchMaps &maps) { maps.releaseTouch(); });
+    EXPECT_TRUE(tickAlike(300)) << "back on the start screen";
+    write(98, ValueType::unsigned16, 55);   // the humidity shown there
+    EXPECT_TRUE(tickAlike(300)) << "a value written";
+    // The rooms' bars and conditions, the living room's script that runs on
+    // every pass, the trend's curves drawn every few seconds, the panel page.
+    for (const uint32_t screen : {1u, 3u, 7u, 9u, 0u}) {
+        for (Twin *twin : {&skipping, &running})
+            twin->project.navigator().gotoLayer(screen, DrawMode::full);
+        skipping.project.panelChanged();
+        EXPECT_TRUE(tickAlike(500)) << "on screen " << screen;
+    }
+    ASSERT_EQ(skipping.project.navigator().currentLayer(), 0u);
+    ASSERT_EQ(skipping.project.alarming().activeBits(0), 1u);
+    write(122, ValueType::singleBit, 0, 0);   // the window closed: its alarm goes
+    EXPECT_TRUE(tickAlike(300)) << "an alarm gone";
+    EXPECT_EQ(skipping.project.alarming().activeBits(0), 0u);
+}
+
+// The promise matters: a change the skipping panel is not told of shows only
+// once a task's run has made it pass again.
+TEST_F(TwinPanels, AChangeNotToldOfWaitsForTheNextTaskRun)
+{
+    ASSERT_TRUE(tickAlike(300));
+    skipping.project.context().systemBlock.writeValue(98, ValueType::unsigned16, 44);
+    running.project.context().systemBlock.writeValue(98, ValueType::unsigned16, 44);
+    bool differed = false;
+    for (int k = 0; k < 200; ++k) {
+        tick();
+        differed = differed || skipping.project.frameImage() != running.project.frameImage();
+    }
+    EXPECT_TRUE(differed);
+    EXPECT_TRUE(same()) << "the tick task's run let the next pass show it";
 }
 
 } // namespace

@@ -194,19 +194,19 @@ TEST(ValueExchange, TheServingSideWritesThenReadsTheWatchedValues)
 {
     SystemBlock block;
     ValueExchange exchange;
-    exchange.serve(block);
+    EXPECT_FALSE(exchange.serve(block));
     EXPECT_TRUE(exchange.values().empty());
     exchange.watch({{0x4000, ValueType::signed16, 0}, {0x4010, ValueType::singleBit, 3}});
     EXPECT_TRUE(exchange.values().empty()) << "nothing read yet";
     exchange.write({0x4000, ValueType::signed16, 0}, uint32_t(-1234));
     exchange.write({0x4010, ValueType::singleBit, 3}, 1);
     EXPECT_EQ(block.readValue(0x4000, ValueType::signed16), 0) << "only the worker writes";
-    exchange.serve(block);
+    EXPECT_TRUE(exchange.serve(block)) << "it wrote";
     EXPECT_EQ(block.readValue(0x4000, ValueType::signed16), -1234);
     EXPECT_EQ(block.u8(0x4010), 0x08);
     EXPECT_EQ(exchange.values(), (std::vector<int32_t>{-1234, 1}));
     block.writeValue(0x4000, ValueType::signed16, 77);
-    exchange.serve(block);
+    EXPECT_FALSE(exchange.serve(block)) << "it only read";
     EXPECT_EQ(exchange.values()[0], 77);
 }
 

@@ -181,14 +181,14 @@ TEST_F(MixerFixture, SoundActiveClearsAtTheMirrorAfterTheFirstFillWithNoVoiceLef
     sound.playRecord(constantSound(100, 300), true);
     EXPECT_TRUE(soundActive());
     EXPECT_EQ(fill(300).size(), 300u);
-    sound.mirrorSoundActive();
+    EXPECT_FALSE(sound.mirrorSoundActive()) << "the word was set already";
     EXPECT_TRUE(soundActive());
     EXPECT_TRUE(fill(300).empty());   // nothing left: nothing written
     EXPECT_TRUE(soundActive()) << "the fill step wrote the system block";
-    sound.mirrorSoundActive();
+    EXPECT_TRUE(sound.mirrorSoundActive()) << "the mirror changed the word";
     EXPECT_FALSE(soundActive());
     sound.playRecord(constantSound(100, 300), false);
-    sound.mirrorSoundActive();
+    EXPECT_FALSE(sound.mirrorSoundActive());
     EXPECT_FALSE(soundActive()) << "an untracked sound";
 }
 

@@ -61,12 +61,12 @@ protected:
 
     // The clock at `seconds` after the load, the channels' words at
     // `value` and `value` + 1000, and one run of the task.
-    void runAt(int64_t seconds, uint32_t value = 0)
+    bool runAt(int64_t seconds, uint32_t value = 0)
     {
         clock.set(loadTime + seconds);
         block.setU32(firstAddress, value);
         block.setU32(firstAddress + 4, value + 1000);
-        samplings.runSamplings();
+        return samplings.runSamplings();
     }
 
     void writeWorkingFile(const QByteArray &bytes)
@@ -161,13 +161,13 @@ TEST_F(SamplingsTest, OnlyTheFirstHundredRecordsAndTheSampleBudgetAreLoaded)
 TEST_F(SamplingsTest, TheFirstRowComesEightSecondsAfterLoadingAndOnePerPeriodAfter)
 {
     samplings.loadSamplings(samplingRecord({2, 80, 10, 160}));
-    runAt(7, 1);
+    EXPECT_FALSE(runAt(7, 1));
     EXPECT_TRUE(trace.lines.empty());
     EXPECT_EQ(sample(0), noSample);
-    runAt(8, 2);
-    runAt(9, 3);
-    runAt(17, 4);
-    runAt(18, 5);
+    EXPECT_TRUE(runAt(8, 2)) << "a run that stores a row says so";
+    EXPECT_FALSE(runAt(9, 3));
+    EXPECT_FALSE(runAt(17, 4));
+    EXPECT_TRUE(runAt(18, 5));
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"sample 0 0", "sample 0 1"}));
     EXPECT_EQ(sample(0, 0), 2u);
     EXPECT_EQ(sample(0, 1), 1002u);
@@ -253,7 +253,7 @@ TEST_F(SamplingsTest, AClockIn2010StoresNothing)
     samplings.loadSamplings(samplingRecord({1, 10, 1, 10}));
     for (int64_t second = 0; second < 100; ++second) {
         clock.set(1262304000 + second);
-        samplings.runSamplings();
+        EXPECT_FALSE(samplings.runSamplings());
     }
     EXPECT_TRUE(trace.lines.empty());
     EXPECT_EQ(state().samples, std::vector<uint32_t>(10, noSample));

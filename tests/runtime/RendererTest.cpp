@@ -288,6 +288,42 @@ TEST_F(RendererTest, ClockRedrawsOncePerMinute)
     EXPECT_EQ(block.u32(SystemAddress::clockDrawnMinute), 1u);
 }
 
+// A pass repeats when the same pass run again would change nothing: value
+// displays and clocks that wait for their minute do; a bar, a clock that
+// restores its background on each redraw and a conditional object do not.
+TEST_F(RendererTest, APassRepeatsOnlyWhatItRedrawsFromValues)
+{
+    const struct {
+        const char *what;
+        uint8_t type;
+        uint32_t flags;
+        uint32_t condition;
+        bool repeats;
+    } cases[] = {
+        {"value display", ObjectType::valueDisplay, ObjectFlag::saveOnDraw | ObjectFlag::restoreOnRedraw, 0, true},
+        {"clock", ObjectType::analogClock, 0, 0, true},
+        {"clock restored", ObjectType::analogClock, ObjectFlag::restoreOnRedraw, 0, false},
+        {"clock every pass", ObjectType::analogClock, ObjectFlag::restoreOnRedraw | ObjectFlag::redrawAlways, 0, true},
+        {"level bar", ObjectType::barGraph, 0, 0, false},
+        {"conditional value", ObjectType::valueDisplay, 0, 1, false},
+    };
+    for (const auto &c : cases) {
+        ScreenBuilder one;
+        const uint32_t k = one.object(c.type, 20, 20, 80, 80);
+        one.set32(k, ObjectOffset::flags, c.flags);
+        one.set16(k, ObjectOffset::condition, uint16_t(c.condition));
+        one.layer(0, 1);
+        one.install(*tables);
+        renderer->drawLayer(0, DrawMode::full);
+        ASSERT_GE(project->redrawQueue.size(), 1u) << c.what;
+        EXPECT_FALSE(renderer->passRepeats()) << c.what << ": before its first pass";
+        renderer->runRedrawQueue(*scripts);
+        EXPECT_EQ(renderer->passRepeats(), c.repeats) << c.what;
+        renderer->forgetPass();
+        EXPECT_FALSE(renderer->passRepeats()) << c.what;
+    }
+}
+
 // Two clocks on one layer, centres (30, 30) and (110, 30), hands and face
 // in white on a black frame.
 TEST_F(RendererTest, EveryClockOfALayerFollowsTheMinute)

@@ -182,8 +182,10 @@ TEST(TaskScheduler, SweepsUntilDue)
     nearest.setTaskTiming(nearest.createTask(TaskType::touch, 255, false), 75, 0);
     nearest.setTaskTiming(nearest.createTask(TaskType::redraw, 128, false), 150, 150);
     EXPECT_EQ(nearest.sweepsUntilDue(), 8);
-    EXPECT_EQ(nearest.sweepsUntilDue(TaskType::touch), 15) << "a resting touch task is left out";
-    EXPECT_EQ(nearest.sweepsUntilDue(TaskType::schedules), 8);
+    EXPECT_EQ(nearest.sweepsUntilDue(TaskTypes().set(size_t(TaskType::touch))), 15) << "a resting touch task is left out";
+    EXPECT_EQ(nearest.sweepsUntilDue(TaskTypes().set(size_t(TaskType::schedules))), 8);
+    const TaskTypes touchAndRedraw = TaskTypes().set(size_t(TaskType::touch)).set(size_t(TaskType::redraw));
+    EXPECT_EQ(nearest.sweepsUntilDue(touchAndRedraw), 100) << "only the tick is left";
 }
 
 namespace {
