@@ -93,6 +93,19 @@ bool Samplings::runSamplings()
     return stored;
 }
 
+bool Samplings::restingFor(int64_t seconds) const
+{
+    const int64_t now = clock.now();
+    if (now <= clockNotSetUntil)
+        return now + seconds <= clockNotSetUntil;
+    for (const SamplingState &state : states_) {
+        const uint32_t since = uint32_t(now) - state.nextSampleTime;   // as becomesDue counts it
+        if (state.rowCount != 0 && (since >= state.samplePeriod || state.samplePeriod - since <= seconds))
+            return false;
+    }
+    return true;
+}
+
 // A row is due once a whole period has passed since the last one: the next
 // follows it by one period, or after a longer gap lies on the last multiple
 // of the period. The difference is unsigned, so a clock set back counts as a

@@ -56,6 +56,9 @@ public:
     // it, moving its ring forward or restarting it first where it must.
     // True when a row was stored.
     bool runSamplings();
+    // Whether no row can become due within `seconds` of the host clock from
+    // now: until then a run stores nothing, however late it comes.
+    bool restingFor(int64_t seconds) const;
 
     // The key that stores the sampling data: each sampling whose period word
     // holds another period in 1..86400 takes the record of the working file

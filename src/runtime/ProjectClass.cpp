@@ -351,6 +351,8 @@ int32_t ProjectClass::sweepsUntilNeeded() const
         resting.set(size_t(TaskType::touch));
     if (redrawRests())
         resting.set(size_t(TaskType::redraw));
+    if (samplings_ && samplings_->restingFor(samplingRestMargin))
+        resting.set(size_t(TaskType::sampling));
     return scheduler.sweepsUntilDue(resting);
 }
 

@@ -96,8 +96,12 @@ public:
     // re-arm it, so a host may make them late, together with the next run
     // that can change something; a touch must wake the host. After
     // skipRepeatedPasses() the redraw task rests as well while a pass would
-    // repeat the last one exactly (Renderer::passRepeats).
+    // repeat the last one exactly (Renderer::passRepeats), and the sampling
+    // task while no row can be due within samplingRestMargin seconds: a host
+    // wakes at least once a second, so its late runs store what runs in
+    // time would.
     int32_t sweepsUntilNeeded() const;
+    static constexpr int64_t samplingRestMargin = 3;   // [s]
     // From now on a redraw pass that would repeat the last one is not run
     // but only counted (Renderer::repeatPass). The caller promises to call
     // panelChanged() after every change it makes to the running panel

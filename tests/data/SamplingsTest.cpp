@@ -247,6 +247,23 @@ TEST_F(SamplingsTest, ARowTimeBeforeTheFirstRowRestartsTheHistory)
     EXPECT_EQ(sample(1), noSample);
 }
 
+// The task rests while no row can be due within the margin: the first row
+// 8 s after loading, then one per 10 s period (each case after its run).
+TEST_F(SamplingsTest, RestsUntilARowIsNear)
+{
+    samplings.loadSamplings(samplingRecord({1, 10, 10, 100}));
+    const struct {
+        int64_t seconds;   // after the load
+        bool resting;
+    } cases[] = {{0, true}, {4, true}, {5, false}, {7, false}, {8, true}, {14, true}, {15, false}, {18, true}};
+    for (const auto &c : cases) {
+        runAt(c.seconds);
+        EXPECT_EQ(samplings.restingFor(3), c.resting) << c.seconds << " s";
+    }
+    clock.set(1262304000);   // 2010: no row ever
+    EXPECT_TRUE(samplings.restingFor(3));
+}
+
 TEST_F(SamplingsTest, AClockIn2010StoresNothing)
 {
     clock.set(1262304000);   // 2010-01-01
