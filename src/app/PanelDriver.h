@@ -97,11 +97,13 @@ public:
     // worker has still to make.
     int64_t panelTimeMs() const;
 
-    // The longest sleep, also when no task is timed [ticks].
-    static constexpr int64_t maxSleepTicks = 100;
+    // The longest sleep, also when no task is timed [ticks]: a second and
+    // the redraw pass after it, which the tick's run waits for.
+    static constexpr int64_t maxSleepTicks = 150;
     // Ticks owed beyond this (the machine was suspended, the process
-    // stopped) are dropped, as a timer drops the timeouts it missed.
-    static constexpr int64_t maxCatchUpTicks = 100;
+    // stopped) are dropped, as a timer drops the timeouts it missed. Twice
+    // the longest sleep, so that a sleep that ends late drops none.
+    static constexpr int64_t maxCatchUpTicks = 2 * maxSleepTicks;
 
 signals:
     // A touch the slots below handed to the panel, in panel pixels, at

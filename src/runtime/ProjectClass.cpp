@@ -353,7 +353,30 @@ int32_t ProjectClass::sweepsUntilNeeded() const
         resting.set(size_t(TaskType::redraw));
     if (samplings_ && samplings_->restingFor(samplingRestMargin))
         resting.set(size_t(TaskType::sampling));
-    return scheduler.sweepsUntilDue(resting);
+    if (!skipRepeats)
+        return scheduler.sweepsUntilDue(resting);
+    // What the tick, the schedules and the samplings change shows at the
+    // next redraw pass: their runs wait for it, and the host wakes once.
+    const TaskTypes waiting =
+        TaskTypes().set(size_t(TaskType::tick)).set(size_t(TaskType::schedules)).set(size_t(TaskType::sampling))
+        & ~resting;
+    const int32_t prompt = scheduler.sweepsUntilDue(resting | waiting);
+    const int32_t waited = atNextRedraw(scheduler.sweepsUntilDue(~waiting));
+    return prompt < 0 || (waited >= 0 && waited < prompt) ? waited : prompt;
+}
+
+// The first run of the redraw task at or after `sweeps` (-1: none), in
+// sweeps from now; `sweeps` itself while the redraw task is not periodic.
+int32_t ProjectClass::atNextRedraw(int32_t sweeps) const
+{
+    const TaskSlot redraw = scheduler.slot(redrawTaskHandle - TaskScheduler::handleBase);
+    const int32_t next = scheduler.sweepsUntilDue(~TaskTypes().set(size_t(TaskType::redraw)));
+    if (sweeps < 0 || next < 0 || redraw.period <= 0)
+        return sweeps;
+    if (sweeps <= next)
+        return next;
+    const int32_t period = std::max(1, redraw.period / TaskScheduler::tickMs);
+    return next + (sweeps - next + period - 1) / period * period;
 }
 
 // While a sound plays, its end changes the status word at a task run: the

@@ -96,10 +96,11 @@ public:
     // re-arm it, so a host may make them late, together with the next run
     // that can change something; a touch must wake the host. After
     // skipRepeatedPasses() the redraw task rests as well while a pass would
-    // repeat the last one exactly (Renderer::passRepeats), and the sampling
-    // task while no row can be due within samplingRestMargin seconds: a host
-    // wakes at least once a second, so its late runs store what runs in
-    // time would.
+    // repeat the last one exactly (Renderer::passRepeats), and the tick,
+    // schedule and sampling runs wait for the redraw task's next run, which
+    // shows what they change. The sampling task rests while no row can be
+    // due within samplingRestMargin seconds: a host that sleeps at most
+    // 1.5 s at a time makes late runs that store what runs in time would.
     int32_t sweepsUntilNeeded() const;
     static constexpr int64_t samplingRestMargin = 3;   // [s]
     // From now on a redraw pass that would repeat the last one is not run
@@ -176,6 +177,7 @@ private:
     QSize zoomedSize() const;
     void applyZoom(double newZoom);
     bool redrawRests() const;
+    int32_t atNextRedraw(int32_t sweeps) const;
 
     PanelHost *host;
     const HostClock *clock;

@@ -340,6 +340,28 @@ TEST_F(TwinPanels, SkippedPassesLeaveThePanelAsRunPassesDo)
     EXPECT_EQ(skipping.project.alarming().activeBits(0), 0u);
 }
 
+// A driver over the idle start screen wakes about once a second: for the
+// tick and the pass after it that shows the new second; the tick's run
+// waits for that pass. Without skipping it wakes for every pass.
+TEST_F(TwinPanels, TheIdleStartScreenWakesTheDriverOnceASecond)
+{
+    ASSERT_TRUE(tickAlike(300));
+    for (Twin *twin : {&skipping, &running}) {
+        int wakes = 0;
+        for (int made = 0; made < 1000; ++wakes) {
+            const int32_t sweeps = twin->project.sweepsUntilNeeded();
+            const int64_t longest = PanelDriver::maxSleepTicks;
+            const int64_t sleep = sweeps < 0 ? longest : std::clamp<int64_t>(sweeps, 1, longest);   // as the driver sleeps
+            for (int64_t k = 0; k < sleep; ++k, ++made)
+                tick();
+        }
+        if (twin == &skipping)
+            EXPECT_LE(wakes, 15) << "10 s";
+        else
+            EXPECT_GE(wakes, 60) << "10 s";
+    }
+}
+
 // The promise matters: a change the skipping panel is not told of shows only
 // once a task's run has made it pass again.
 TEST_F(TwinPanels, AChangeNotToldOfWaitsForTheNextTaskRun)
