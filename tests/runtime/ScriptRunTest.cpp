@@ -147,6 +147,31 @@ TEST_F(ScriptRunTest, PeriodicScriptRunsEveryPeriodOfTheRunningClock)
     EXPECT_EQ(runSeconds, std::vector<int>({0, 5, 10}));
 }
 
+// A pass whose script fired does not repeat: a panel that skips repeated
+// passes runs a script that fires on every pass, or every second, as often
+// as one that runs them all.
+TEST_F(ScriptRunTest, APassWithAScriptThatFiredIsNotSkipped)
+{
+    const uint16_t word = ValueType::unsigned32;
+    const uint16_t reg = OperandKind::registerNumber;
+    const std::vector<std::vector<uint8_t>> count = {command(ScriptOpcode::move, reg, 1, word, 200),
+                                                     command(ScriptOpcode::add, reg, 1, OperandKind::immediate, 1),
+                                                     command(ScriptOpcode::move, word, 200, reg, 1)};
+    for (const auto &[trigger, period] : {std::pair<uint8_t, uint16_t>{TriggerKind::always, 0}, {TriggerKind::periodic, 1}}) {
+        uint32_t runs[2] = {};
+        for (const bool skipping : {false, true}) {
+            auto panel = makeFromBlock(oneScriptPackage(trigger, period, count));
+            ASSERT_TRUE(panel->start());
+            if (skipping)
+                panel->project->skipRepeatedPasses();
+            panel->advance(3000);
+            runs[skipping] = panel->project->context().systemBlock.u32(200);
+        }
+        EXPECT_GT(runs[0], 2u) << "trigger " << int(trigger);
+        EXPECT_EQ(runs[1], runs[0]) << "trigger " << int(trigger);
+    }
+}
+
 // A script's screen change ends a running screen saver (its mode and the
 // saver's idle seconds); the other idle seconds go on.
 TEST_F(ScriptRunTest, ScreenChangeOfAScriptEndsTheScreenSaver)
