@@ -8,6 +8,7 @@
 #include "touch/AlarmKeys.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -186,6 +187,37 @@ TEST_F(AlarmRunTest, TheBarBeepsOnEvery33rdDrawing)
         EXPECT_EQ(beeped, drawing % 33 == 0) << drawing;
     }
     EXPECT_EQ(hidden, (std::vector<int>{33, 66}));
+}
+
+// A pass whose bar may beep is never skipped: a panel that skips repeated
+// passes beeps at the same passes as one that runs them all. A bar that
+// does not beep lets the passes repeat.
+TEST_F(AlarmRunTest, TheBarBeepsInStepWhenRepeatedPassesAreSkipped)
+{
+    std::vector<int> beeps[2];
+    for (const uint32_t options : {0u, AlarmOption::beep, AlarmOption::beepHidesBar}) {
+        QByteArray alarms = alarmTable(1, 1);
+        group(alarms, 0).setAlarmOptions(0, options);
+        for (const bool skipping : {false, true}) {
+            start(alarms);
+            if (skipping)
+                panel->project->skipRepeatedPasses();
+            setValue(0, 1);
+            panel->project->panelChanged();
+            int repeats = 0;
+            beeps[skipping].clear();
+            for (int k = 0; k < 70; ++k) {
+                events.events.clear();
+                pass();
+                repeats += panel->project->renderer().passRepeats();
+                if (std::count(events.events.begin(), events.events.end(), "tone 1500 1000") != 0)
+                    beeps[skipping].push_back(k);
+            }
+            EXPECT_EQ(repeats != 0, options == 0) << options;
+        }
+        EXPECT_EQ(beeps[0].size(), options == AlarmOption::beep ? 2u : 0u) << options;
+        EXPECT_EQ(beeps[1], beeps[0]) << options;
+    }
 }
 
 // The queue's alarm entry shows the bar; acknowledging the group's entries
