@@ -99,7 +99,7 @@ bool Samplings::restingFor(int64_t seconds) const
     if (now <= clockNotSetUntil)
         return now + seconds <= clockNotSetUntil;
     for (const SamplingState &state : states_) {
-        const uint32_t since = uint32_t(now) - state.nextSampleTime;   // as becomesDue counts it
+        const uint32_t since = sinceNextRow(state, now);
         if (state.rowCount != 0 && (since >= state.samplePeriod || state.samplePeriod - since <= seconds))
             return false;
     }
@@ -115,7 +115,7 @@ bool Samplings::becomesDue(SamplingState &state, int64_t now)
 {
     const uint32_t period = state.samplePeriod;
     const uint32_t time = uint32_t(now);
-    const uint32_t since = time - state.nextSampleTime;   // unsigned: a clock set back is a long gap
+    const uint32_t since = sinceNextRow(state, now);
     if (since < period)
         return false;
     state.nextSampleTime = since == period ? state.nextSampleTime + period : time - time % period;

@@ -73,6 +73,12 @@ public:
 private:
     SamplingRecord record(uint32_t index);
     void startSampling(uint32_t index, int64_t now);
+    // Seconds from the next row's time to `now`, unsigned: a clock set back
+    // counts as a long gap.
+    static uint32_t sinceNextRow(const SamplingState &state, int64_t now)
+    {
+        return uint32_t(now) - state.nextSampleTime;
+    }
     static bool becomesDue(SamplingState &state, int64_t now);
     void storeRow(uint32_t index, SamplingState &state);
     static void restart(SamplingState &state, uint32_t rowTime);

@@ -369,7 +369,7 @@ int32_t ProjectClass::sweepsUntilNeeded() const
 // sweeps from now; `sweeps` itself while the redraw task is not periodic.
 int32_t ProjectClass::atNextRedraw(int32_t sweeps) const
 {
-    const TaskSlot redraw = scheduler.slot(redrawTaskHandle - TaskScheduler::handleBase);
+    const TaskSlot redraw = scheduler.slotByHandle(redrawTaskHandle);
     const int32_t next = scheduler.sweepsUntilDue(~TaskTypes().set(size_t(TaskType::redraw)));
     if (sweeps < 0 || next < 0 || redraw.period <= 0)
         return sweeps;

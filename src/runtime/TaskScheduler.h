@@ -91,6 +91,8 @@ public:
 
     int taskCount() const { return taskCount_; }
     TaskSlot slot(int index) const;
+    // The slot `handle` names; an empty slot for a handle never created.
+    TaskSlot slotByHandle(int32_t handle) const { return slot(handle - handleBase); }
 
     // Set by the GUI thread at shutdown, cleared by the pass that sees it.
     std::atomic<bool> stopRequest{false};
