@@ -132,9 +132,11 @@ void Renderer::drawEnteredLayer(uint32_t layerIndex, uint32_t mode)
     if (project.alarmCount() != 0)
         context.redrawQueue.append({(flags & LayerFlag::popup) ? RequestType::alarmCheck : RequestType::alarmBar, 0, 0,
                                     0, 0, 0});
+    // The touches end before the new screen is shown: a touch made on what
+    // the view shows belongs to that screen and is not cancelled by it.
     if (mode == DrawMode::full) {
-        context.requestViewUpdate();
         touch.screenChanged();
+        context.requestViewUpdate();
     }
 }
 

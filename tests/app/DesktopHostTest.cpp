@@ -334,37 +334,40 @@ TEST_F(HostFixture, ReportErrorShowsACriticalBoxOverTheMainWindow)
     EXPECT_EQ(parent, &window);
 }
 
-// A box as the user saw it, and where and when it was opened.
+// A box as the user saw it, and the thread it was opened on.
 struct ShownBox {
     QMessageBox::Icon icon;
     QString text;
     bool onGuiThread;
-    bool reporterWentOn;   // the reporting thread had returned before the box opened
 };
 
-TEST_F(HostFixture, MessagesFromAnotherThreadWaitForTheGuiThread)
+// The worker reports all three messages before the GUI thread takes any, so
+// the repeated error is certainly still waiting when it comes and folds into
+// the first: which thread runs first decides nothing here.
+TEST_F(HostFixture, AMessageStillWaitingIsNotQueuedTwice)
 {
     ModalScript script;
-    std::atomic<bool> returned{false};
     std::vector<ShownBox> shown;
     script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
         QMessageBox *box = static_cast<QMessageBox *>(dialog);
-        shown.push_back({box->icon(), box->text(), QThread::currentThread() == qApp->thread(), returned});
+        shown.push_back({box->icon(), box->text(), QThread::currentThread() == qApp->thread()});
         box->button(QMessageBox::Ok)->click();
     });
     const QString title = QStringLiteral("VELAPlay Error");
+    // A reporter that waited for its box would never return here, since the
+    // GUI thread runs no events until it has: the join would hang.
     std::thread worker([&] {
         host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));
         host.reportError(title, QStringLiteral("AudioDecoder: Error opening data!"));   // still waiting: once
         host.reportWarning(title, QStringLiteral("Audio output not supported!"));
-        returned = true;
     });
+    worker.join();
+    EXPECT_TRUE(shown.empty()) << "a box opened before the GUI thread ran its events";
     bool offThread = false;
     processEventsUntil([&] {
         offThread = closeDialogsOfOtherThreads() || offThread;
-        return returned && shown.size() >= 2;
+        return shown.size() >= 2;
     });
-    worker.join();
     for (int round = 0; round < 20; ++round)
         QCoreApplication::processEvents();
 
@@ -375,9 +378,43 @@ TEST_F(HostFixture, MessagesFromAnotherThreadWaitForTheGuiThread)
     EXPECT_EQ(shown[0].text, QStringLiteral("AudioDecoder: Error opening data!"));
     EXPECT_EQ(shown[1].icon, QMessageBox::Warning);
     EXPECT_EQ(shown[1].text, QStringLiteral("Audio output not supported!"));
-    for (const ShownBox &box : shown) {
+    for (const ShownBox &box : shown)
         EXPECT_TRUE(box.onGuiThread);
-        EXPECT_TRUE(box.reporterWentOn) << "the reporting thread waited for the box";
+}
+
+// Once the first box is open, the same message reported again is a new one:
+// it waits for the open box to close and shows after it, on the GUI thread,
+// while the reporter goes on at once.
+TEST_F(HostFixture, AMessageReportedWhileItsBoxIsOpenShowsAgainAfterIt)
+{
+    ModalScript script;
+    std::vector<ShownBox> shown;
+    std::atomic<bool> secondReturned{false};
+    std::thread worker;
+    const QString title = QStringLiteral("VELAPlay Error");
+    const QString text = QStringLiteral("AudioDecoder: Error opening data!");
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        QMessageBox *box = static_cast<QMessageBox *>(dialog);
+        shown.push_back({box->icon(), box->text(), QThread::currentThread() == qApp->thread()});
+        if (shown.size() == 1) {
+            // The box is open: the worker reports again and returns while it stays open.
+            worker = std::thread([&] {
+                host.reportError(title, text);
+                secondReturned = true;
+            });
+            worker.join();
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    std::thread([&] { host.reportError(title, text); }).join();
+    processEventsUntil([&] { return shown.size() >= 2; });
+
+    EXPECT_TRUE(secondReturned) << "the reporting thread waited for the box";
+    EXPECT_FALSE(script.timedOut);
+    ASSERT_EQ(shown.size(), 2u);
+    for (const ShownBox &box : shown) {
+        EXPECT_EQ(box.text, text);
+        EXPECT_TRUE(box.onGuiThread);
     }
 }
 

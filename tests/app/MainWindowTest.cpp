@@ -135,7 +135,7 @@ TEST(MainWindow, FailedLoadShowsTheMessageAndEndsTheProgram)
             ended = false;
             QCoreApplication::quit();
         });
-        guard.start(5000);
+        guard.start(patienceMs);
         QApplication::exec();
         EXPECT_TRUE(ended) << qPrintable(c.path);
     }

@@ -1,6 +1,6 @@
 // Drives dialogs whose constructors run them modally: when a dialog of a
 // watched class is shown, its script runs inside the dialog's own modal loop.
-// A watchdog closes every modal dialog that is still open after a few seconds,
+// A watchdog closes every modal dialog that is still open after a minute,
 // so a dialog that fails to close fails the test instead of hanging it. Also
 // the event-loop helpers of the tests that drive the worker thread.
 #pragma once
@@ -15,6 +15,11 @@
 #include <functional>
 #include <vector>
 
+// How long a test waits for something that should happen [ms]: only a
+// broken program reaches it, so it is far beyond what a slow, loaded machine
+// under the sanitizers needs; a passing test never waits for it.
+constexpr int patienceMs = 60000;
+
 // Runs the event loop until `done` holds; the deadline only keeps a broken
 // program from hanging the test.
 template <typename Condition>
@@ -22,7 +27,7 @@ bool processEventsUntil(Condition done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 5000) {
+    while (!done() && clock.elapsed() < patienceMs) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
@@ -37,7 +42,7 @@ public:
     {
         qApp->installEventFilter(this);
         watchdog.setSingleShot(true);
-        watchdog.setInterval(5000);   // [ms], far beyond any script's need
+        watchdog.setInterval(patienceMs);
         connect(&watchdog, &QTimer::timeout, [this] {
             timedOut = true;
             while (QWidget *modal = QApplication::activeModalWidget())

@@ -65,7 +65,7 @@ TEST_F(WorkerFixture, KeepsPassingUntilTheStopRequestAndClearsIt)
     EXPECT_TRUE(processEventsUntil([this] { return passes >= 3; }));
     EXPECT_TRUE(worker.isRunning()) << "a pass without a request does not end the worker";
     scheduler.stopRequest = true;
-    ASSERT_TRUE(worker.wait(5000));
+    ASSERT_TRUE(worker.wait(patienceMs));
     EXPECT_FALSE(scheduler.stopRequest) << "the worker clears the request as it leaves";
 }
 
@@ -78,7 +78,7 @@ TEST_F(WorkerFixture, AWakeEndsTheSleepAtOnce)
     EXPECT_TRUE(processEventsUntil([this] { return passes >= 2; })) << "the wake did not end the sleep";
     scheduler.stopRequest = true;
     worker.wake();
-    ASSERT_TRUE(worker.wait(5000)) << "the stop needs the wake";
+    ASSERT_TRUE(worker.wait(patienceMs)) << "the stop needs the wake";
     EXPECT_GE(passes, 2);
     EXPECT_LE(passes, 3);
 }
@@ -88,12 +88,12 @@ TEST_F(WorkerFixture, APassThatHasBegunFinishesBeforeTheWorkerLeaves)
     runner.gated = true;
     scheduler.timerTick();   // the task is due
     worker.start();
-    ASSERT_TRUE(runner.entered.tryAcquire(1, 5000));
+    ASSERT_TRUE(runner.entered.tryAcquire(1, patienceMs));
     scheduler.stopRequest = true;
     EXPECT_FALSE(worker.wait(100)) << "the worker left in the middle of a pass";
     EXPECT_EQ(runner.runs, 0);
     runner.release.release();
-    ASSERT_TRUE(worker.wait(5000));
+    ASSERT_TRUE(worker.wait(patienceMs));
     EXPECT_EQ(runner.runs, 1);
     EXPECT_FALSE(scheduler.stopRequest);
 }
@@ -176,10 +176,13 @@ TEST_F(DemoPanel, TheWorkerMakesTheTicksAndDrivesThePanelUntilStopped)
 // A running worker takes the touches the slots hand over at their own tick.
 TEST_F(DemoPanel, TouchesReachTheRunningWorker)
 {
+    // The start-up's progress lines have asked for repaints already; the
+    // worker's first is its full draw of the start screen, which ends any
+    // touch: press after it.
+    const int repaintsAtStart = host.repaints;
     PanelDriver driver(&project, view.get());
     driver.start();
-    // The start screen's full draw ends any touch: press after it.
-    ASSERT_TRUE(processEventsUntil([&] { return host.repaints > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return host.repaints > repaintsAtStart; }));
     send(QEvent::MouseButtonPress, viewAt(10, 20), Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(processEventsUntil([&] { return project.touch().finger().down; })) << "the press never arrived";
     EXPECT_EQ(touchPoint(), QPoint(10, 20));
