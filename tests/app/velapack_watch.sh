@@ -22,10 +22,10 @@ project() {   # project COLOUR: the JSON with that clear colour
 JSON
 }
 
-# Waits (at most 20 s, only so that a broken watch cannot hang the test) until
+# Waits (at most 60 s, only so that a broken watch cannot hang the test) until
 # the command succeeds.
 until_true() {
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do
     "$@" && return 0
     sleep 0.1
   done

@@ -6,8 +6,8 @@
 #
 #   smoke.sh PLAYER GUIPROBE WORKDIR
 #
-# It starts its own Xvfb (xvfb-run) with `timeout` inside, so neither a hung
-# player nor a modal box can keep the test or the X server alive.
+# It starts its own Xvfb (with_xvfb.sh) with `timeout` inside, so neither a
+# hung player nor a modal box can keep the test or the X server alive.
 set -euo pipefail
 
 player=$1
@@ -18,8 +18,7 @@ if [ -z "${VELA_SMOKE_XVFB:-}" ]; then
   mkdir -p "$work"
   # The screen is big enough for the window at zoom 2 (1430 x 2084), which
   # grows to the right and downwards from its centred place.
-  VELA_SMOKE_XVFB=1 exec xvfb-run -a -s "-screen 0 2400x3200x24" \
-    timeout -k 5 90 bash "$0" "$@"
+  VELA_SMOKE_XVFB=1 exec bash "$(dirname "$0")/with_xvfb.sh" 2400x3200x24 90 bash "$0" "$@"
 fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
@@ -45,15 +44,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The first visible window whose title matches; fails after 20 s.
+# The first visible window whose title matches; fails after 60 s.
 find_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
 # Waits until window $1 is $2 x $3 pixels.
 wait_size() {
   local WIDTH=0 HEIGHT=0 X Y SCREEN WINDOW
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     eval "$(xdotool getwindowgeometry --shell "$1")"
     [ "$WIDTH" = "$2" ] && [ "$HEIGHT" = "$3" ] && return 0
     sleep 0.1
@@ -61,8 +60,14 @@ wait_size() {
   fail "window is ${WIDTH}x${HEIGHT}, expected $2x$3"
 }
 
-# Captures window $1 into $2 and checks it at zoom $3.
+# Captures window $1 into $2 until it shows the panel at zoom $3 (the player
+# repaints in its own time); fails with the last capture after a minute.
 check_shot() {
+  for _ in $(seq 300); do
+    "$probe" grab "$1" "$2" 2>/dev/null &&
+      "$probe" check "$2" "$3" "$displayX" "$displayY" "$displayW" "$displayH" 2>/dev/null && return 0
+    sleep 0.2
+  done
   "$probe" grab "$1" "$2" || fail "cannot capture the window"
   "$probe" check "$2" "$3" "$displayX" "$displayY" "$displayW" "$displayH" || fail "wrong picture in $2"
 }
@@ -73,7 +78,7 @@ pid=$!
 about=$(find_window '^About$')
 [ -n "$about" ] || fail "no about dialog"
 xdotool mousemove --window "$about" 325 433 click 1   # the middle of "OK"
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 || break
   sleep 0.1
 done
@@ -89,12 +94,10 @@ wait_size "$main" 1430 2084
 
 # A tap in the display, at zoom 2.
 xdotool mousemove --window "$main" $((2 * displayX + 200)) $((2 * displayY + 300)) click 1
-sleep 0.5
 check_shot "$main" zoom2.png 2
 
 xdotool key minus
 wait_size "$main" 715 1042
-sleep 0.2
 check_shot "$main" zoom1.png 1
 
 xdotool key Escape

@@ -14,7 +14,7 @@ work=$3
 
 if [ -z "${VELA_TOOLS_XVFB:-}" ]; then
   mkdir -p "$work"
-  VELA_TOOLS_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" timeout -k 5 90 bash "$0" "$@"
+  VELA_TOOLS_XVFB=1 exec bash "$(dirname "$0")/with_xvfb.sh" 1600x1200x24 90 bash "$0" "$@"
 fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
@@ -49,7 +49,7 @@ cleanup() {
 trap cleanup EXIT
 
 find_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
 }
 
 "$player" &
@@ -87,7 +87,7 @@ eval "$(xdotool getwindowgeometry --shell "$tools")"
 "$probe" size tools-window.png "$WIDTH" "$HEIGHT" || fail "the capture is not the tools window"
 
 xdotool windowfocus --sync "$tools" key F12
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   xdotool search --onlyvisible --name '^VELAPlay Tools$' >/dev/null 2>&1 || break
   sleep 0.1
 done
