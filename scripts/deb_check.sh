@@ -14,6 +14,25 @@ cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
 work=$build/deb-check
 
+# The Debian 12 mirror this machine's apt is set up with: the URI of the first
+# source whose suites include bookworm, from the deb822 files
+# (sources.list.d/*.sources) or the one-line lists (sources.list, *.list).
+apt_mirror() {
+  local files=(/etc/apt/sources.list.d/*.sources) lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list)
+  {
+    awk 'function stanza() {
+           if (types ~ /[[:space:]]deb([[:space:]]|$)/ && suites ~ /[[:space:]]bookworm([[:space:]]|$)/ && uri != "") print uri
+           types = suites = uri = ""
+         }
+         FNR == 1 || /^[[:space:]]*$/ { stanza() }
+         /^Types:/ { types = $0 " " }
+         /^Suites:/ { suites = $0 " " }
+         /^URIs:/ { uri = $2 }
+         END { stanza() }' "${files[@]}" 2>/dev/null
+    sed -E -n 's/\[[^]]*\]//; s/^deb[[:space:]]+([^[:space:]]+)[[:space:]]+bookworm([[:space:]].*)?$/\1/p' "${lists[@]}" 2>/dev/null
+  } | head -n 1
+}
+
 cmake --build "$build" -j2 >/dev/null
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls -t "$build"/velaplay_*.deb | head -1)
@@ -24,8 +43,10 @@ rm -rf "$work/root"
 mkdir -p "$work/root"
 if command -v debootstrap >/dev/null && [ "$(id -u)" -eq 0 ]; then
   if [ ! -f "$work/bookworm.tar" ]; then
-    echo "making a minimal Debian 12 root (once)"
-    debootstrap --variant=minbase bookworm "$work/fresh" http://deb.debian.org/debian >"$work/debootstrap.log"
+    mirror=$(apt_mirror)
+    [ -n "$mirror" ] || { echo "FAIL: no Debian 12 (bookworm) source in this machine's apt sources"; exit 1; }
+    echo "making a minimal Debian 12 root (once) from $mirror"
+    debootstrap --variant=minbase bookworm "$work/fresh" "$mirror" >"$work/debootstrap.log"
     tar -C "$work/fresh" -cf "$work/bookworm.tar" .
     rm -rf "$work/fresh"
   fi
