@@ -12,7 +12,7 @@ build="$root/build"
 bash "$root/scripts/setup.sh"
 programs=(codec_bench canvas_bench demo_bench sound_bench saver_bench trend_bench editor_bench)
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELA_BENCH=ON >/dev/null
+bash "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DVELA_BENCH=ON
 cmake --build "$build" -j2 --target "${programs[@]}" velaplay velarun velademo
 
 results="$(mktemp -d)"

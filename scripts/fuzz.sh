@@ -17,8 +17,8 @@ startups=(startup_fuzz records_fuzz settings_fuzz strings_fuzz objects_fuzz laye
 others=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz sound_fuzz script_fuzz fonts_fuzz pictures_fuzz
   alarms_fuzz datapoints_fuzz calendars_fuzz schedules_fuzz samplings_fuzz)
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ bash "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELA_FUZZ=ON -DVELA_SANITIZE=ON -DVELA_BENCH=OFF
 cmake --build "$build" -j2 --target "${startups[@]}" "${others[@]}" velapack
 
 # The start-up targets also start from the demo project's archive as this

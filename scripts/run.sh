@@ -9,7 +9,7 @@ build=${VELA_BUILD_DIR:-build}   # the build folder, relative to the top folder
 
 if [ -z "${VELA_RUN_XVFB:-}" ]; then
   bash scripts/setup.sh
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  bash scripts/configure.sh "$build" -DCMAKE_BUILD_TYPE=Release
   cmake --build "$build" -j2 --target velaplay guiprobe >/dev/null
   if [ -n "${DISPLAY:-}" ]; then
     exec "./$build/src/app/velaplay"

@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
+  ninja-build ccache
   qtbase5-dev
   libgtest-dev libgmock-dev libbenchmark-dev liblz4-dev libpixman-1-dev
   clang libclang-rt-14-dev

@@ -15,7 +15,7 @@ work=$PWD/build-tsan/tsan-player
 
 if [ -z "${VELA_TSAN_XVFB:-}" ]; then
   bash scripts/setup.sh
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_TSAN=ON -DVELA_BENCH=OFF >/dev/null
+  bash scripts/configure.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELA_TSAN=ON -DVELA_BENCH=OFF
   cmake --build build-tsan -j2 --target velaplay
   rm -rf "$work" && mkdir -p "$work"
   status=0
