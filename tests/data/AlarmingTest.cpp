@@ -117,7 +117,7 @@ TEST_F(AlarmingTest, The2017thAlarmLeaves1985Entries)
 }
 
 // The right operand is read with the left operand's type; float, signed and
-// unsigned comparisons by the left type.
+// unsigned order by the left type, equality and the bit tests by the patterns.
 TEST_F(AlarmingTest, TheAlarmTestReadsBothOperandsWithTheLeftType)
 {
     struct Case {
@@ -137,6 +137,12 @@ TEST_F(AlarmingTest, TheAlarmTestReadsBothOperandsWithTheLeftType)
         {"address read with the left type", ValueType::unsigned8, ConditionOperator::equal, false, 7, 0x507, true},
         {"bits", ValueType::unsigned16, ConditionOperator::anyBits, true, 0x0100, 0x0300, true},
         {"text type compares 0 with 0", ValueType::text, ConditionOperator::equal, true, 5, 6, true},
+        // Equality compares the 32-bit patterns, as conditions do.
+        {"float -0 is not 0", ValueType::float32, ConditionOperator::notEqual, true, 0x80000000, 0, true},
+        {"float NaN equals its own bits", ValueType::float32, ConditionOperator::equal, true, 0x7FC00001,
+         0x7FC00001, true},
+        {"float NaN of other bits", ValueType::float32, ConditionOperator::equal, false, 0x7FC00001,
+         0x7FC00002, false},
     };
     for (const Case &c : cases) {
         groups(1);
