@@ -282,7 +282,9 @@ void Alarming::reportGroup(uint32_t g, const ConstAlarmRecord &record, uint32_t 
         return;
     bool written = false;
     std::array<bool, 3> classWrote{};
-    for (auto it = log.rbegin(); it != log.rend() && report.size() <= reportLimit; ++it) {
+    // The limit is the new text's: until its first entry, `report` still
+    // holds the previous report.
+    for (auto it = log.rbegin(); it != log.rend() && (!written || report.size() <= reportLimit); ++it) {
         if (it->group != g || it->reported)
             continue;
         const size_t c = priorityClass(it->priority);

@@ -353,5 +353,40 @@ TEST_F(AlarmingTest, TheReportTextListsTheGroupsEntries)
     EXPECT_EQ(alarms.reportText(), written) << "nothing new: the report stays";
 }
 
+// A report stops adding entries once its text passes the limit; the next
+// report starts anew with its own limit.
+TEST_F(AlarmingTest, EveryReportStopsAtItsOwnLimit)
+{
+    groups(1);
+    record(0).setGroupOptions(AlarmGroupOption::report | AlarmGroupOption::dateYmd);
+    setText(0, 0, "Window open");
+    Alarming &alarms = init();
+    for (int n = 0; n < 1500; ++n) {   // about 110 characters each: more than the limit holds
+        setValue(0, 1);
+        alarms.evaluateAlarms();
+        setValue(0, 0);
+        alarms.evaluateAlarms();
+    }
+    settings.setPanelFlags(PanelFlag::alarmOption);
+    setValue(0, 1);
+    clock.advance(1000);
+    alarms.evaluateAlarms();
+    const std::string first = alarms.reportText();
+    EXPECT_EQ(first.rfind("VelaPanel Alarmlist generated 2025/12/14 11:30:01\r\n", 0), 0u);
+    EXPECT_GT(first.size(), Alarming::reportLimit);
+    EXPECT_LT(first.size(), Alarming::reportLimit + 300) << "one entry past the limit at most";
+
+    setValue(0, 0);
+    clock.advance(60000);
+    alarms.evaluateAlarms();
+    const std::string second = alarms.reportText();
+    EXPECT_EQ(second.rfind("VelaPanel Alarmlist generated 2025/12/14 11:31:01\r\n\r\nAlarm: Window open"
+                           "\r\nTime: 2025/12/14 11:30:01\r\nReset Time: 2025/12/14 11:31:01",
+                           0),
+              0u)
+        << "the alarm that went starts the next report";
+    EXPECT_LT(second.size(), Alarming::reportLimit + 300);
+}
+
 } // namespace
 } // namespace vela
