@@ -575,8 +575,10 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         uint32_t offset, drawn;          // after the key
         uint32_t savedOffset, savedDrawn;
         bool cursorAfter;
+        uint8_t zoomBefore = 2;
     };
-    // Before each key: zoom 2, offset 40, drawn 80, saved pair 5 and 6.
+    // Before each key: zoom 2 unless given, offset 40, drawn 80, saved pair 5
+    // and 6. The zoom stays inside 0..31, and a key at its end scrolls nothing.
     const Case cases[] = {
         {1, false, 2, 36, 80, 5, 6, false},   // back a page of 2^2
         {1, true, 2, 39, 80, 5, 6, true},     // back one column
@@ -584,6 +586,9 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         {3, false, 3, 20, 40, 5, 6, false},
         {3, true, 3, 40, 80, 5, 6, true},
         {4, false, 1, 80, 160, 5, 6, false},
+        {4, false, 0, 40, 80, 5, 6, false, 0},
+        {3, false, 31, 40, 80, 5, 6, false, 31},
+        {3, false, 31, 20, 40, 5, 6, false, 30},
         {255, false, 2, 30 - 10, 100 - 10 - 2, 40, 80, true},   // sample x 30, x1 10, x2 100
         {255, true, 2, 5, 6, 5, 6, false},
         {9, false, 2, 40, 80, 5, 6, false},
@@ -598,7 +603,7 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         screens.layer(0, 2);
         start(screens);
         SystemBlock &block = context().systemBlock;
-        block.setU8(zoomAt, 2);
+        block.setU8(zoomAt, c.zoomBefore);
         block.setU32(offsetAt, 40);
         block.setU32(drawnAt, 80);
         block.setU32(SystemAddress::trendSavedOffset + 4 * view, 5);
