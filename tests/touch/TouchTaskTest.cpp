@@ -9,6 +9,7 @@
 #include "touch/TouchTask.h"
 
 #include <QtEndian>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -713,6 +714,30 @@ TEST_F(TouchTaskTest, DelayedActionWaitsWhileItsButtonIsHeld)
     task.run();
     EXPECT_EQ(context().delayedActions.count(), 0u);
     EXPECT_FALSE(bitOf(SystemAddress::lockBits, 5));
+}
+
+// An action index the object table does not hold is skipped; the entry's
+// actions after it still run.
+TEST_F(TouchTaskTest, DelayedActionsSkipAnActionPastTheTable)
+{
+    Screens screens;
+    screens.layer(0, 0);
+    const uint32_t assignments[2][2] = {{1000, 11}, {1004, 12}};   // objects 0 and 1: address, value
+    for (const auto &assignment : assignments) {
+        std::array<uint8_t, 128> action{};
+        action[ObjectOffset::type] = ObjectType::eventAction;
+        setAssign(action.data(), assignment[0], assignment[1]);
+        screens.objects.append(reinterpret_cast<const char *>(action.data()), int(action.size()));
+    }
+    start(screens);
+    DelayedAction *entry = context().delayedActions.registerKey(0x00060005);
+    entry->countdown = 1;
+    entry->actionCount = 3;
+    entry->actions = {0, 0xFFFFFF, 1};
+    panel->project->delayedActionTask().run();
+    EXPECT_EQ(context().delayedActions.count(), 0u);
+    EXPECT_EQ(context().systemBlock.u32(1000), 11u);
+    EXPECT_EQ(context().systemBlock.u32(1004), 12u) << "the action after the missing one";
 }
 
 // The countdown is the panel's 32-bit signed word and each run takes one
