@@ -407,14 +407,15 @@ TEST_F(ValueEntryTest, EachEngineClearsItsEditFlags)
     } rows[] = {
         {"a digit", opened, 4, digit(1), 0, 0},
         {"a refused digit", opened, 0, digit(1), 0, 1},
-        {"a key the engine does not take", opened, 4, sign, opened, 0},
+        {"the sign key of an unsigned entry", opened, 4, sign, 0, 0},
         {"hexadecimal", opened | hexKind, 4, letter('a'), hexKind, 0},
-        {"a letter past F", opened | hexKind, 4, letter('g'), opened | hexKind, 0},
+        {"a letter past F", opened | hexKind, 4, letter('g'), hexKind, 0},
         {"floating point", opened | floatKind, 4, point, floatKind, 0},
         {"the keyboard keeps the restart flag", opened | textKind, 4, letter('a'), restart | textKind, 0},
         {"so does the time", timeMode | opened, 4, digit(1), timeMode | restart, 0},
         {"a refused first hour digit", timeMode | opened, 4, digit(3), timeMode | restart, 1},
-        {"the point of a clock time", timeMode | opened, 4, point, timeMode | opened, 0},
+        {"the point of a clock time", timeMode | opened, 4, point, timeMode | restart, 0},
+        {"the point of a date", dateMode | opened, 4, point, dateMode | restart, 0},
     };
     for (const auto &row : rows) {
         open(screen, row.flags, row.length);
