@@ -264,7 +264,7 @@ TEST_F(PanelFixture, TouchInPanelPixels)
 // Start-up loads calendars, events and schedules and creates the schedule
 // task after the periodic one (priority 128, accumulating, first run after
 // 1000 ms): started at 10:15 with switching times at 08:00 and 12:00 and the
-// catch-up bit, its first run performs the 08:00 event.
+// catch-up bit, its first run performs the 08:00 event, once.
 TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
 {
     const auto bytesOf = [](const std::vector<uint8_t> &record) {
@@ -316,11 +316,21 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
     EXPECT_EQ(task.period, 0);
     EXPECT_EQ(project.taskSlot(5).taskType, TaskType::delayedActions);
 
+    SystemBlock &block = project.context().systemBlock;
     panel.advance(990);
-    EXPECT_EQ(project.context().systemBlock.u32(600), 0u);
+    EXPECT_EQ(block.u32(600), 0u);
     panel.advance(20);
-    EXPECT_EQ(project.context().systemBlock.u32(600), 100u);
+    EXPECT_EQ(block.u32(600), 100u);
     EXPECT_FALSE(project.timePrograms().catchUpPending());
+
+    // The first minute runs the schedules without catching up again; after
+    // a jump of the host clock the next minute does.
+    block.setU32(600, 0);
+    panel.advance(60000);
+    EXPECT_EQ(block.u32(600), 0u) << "the first minute caught up a second time";
+    panel.clock.set(panel.clock.now() + 3600);
+    panel.advance(60000);
+    EXPECT_EQ(block.u32(600), 100u) << "the minute after the jump catches up";
 }
 
 // Start-up loads the samplings after the schedules and creates the sampling
