@@ -44,7 +44,9 @@ ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize device
     : host(host), clock(clock), devicePictureSize(devicePictureSize)
 {
     const QByteArray unpacked = BlockCodec::unpackBlock(package);
-    const PackageStatus status = unpacked.isEmpty() ? PackageStatus::NotFound : archive.parse(unpacked);
+    // Only a block that does not unpack is "not found"; one that unpacks to
+    // nothing lacks the archive's magic and is broken.
+    const PackageStatus status = unpacked.isNull() ? PackageStatus::NotFound : archive.parse(unpacked);
     if (status != PackageStatus::Loaded) {
         const QString text = packageStatusText(status);
         if (!text.isEmpty())

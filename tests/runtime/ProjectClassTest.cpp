@@ -21,9 +21,12 @@ TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
 
     QByteArray archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[0] = 1;   // wrong magic
-    const auto broken = makeFromBlock(BlockCodec::packBlock(archive));
-    EXPECT_FALSE(broken->ready());
-    EXPECT_EQ(broken->host.errors, QStringList({"VELAPlay Error: Project broken!"}));
+    // A block that unpacks to nothing is read; its magic is missing.
+    for (const QByteArray &unpacked : {archive, QByteArray()}) {
+        const auto broken = makeFromBlock(BlockCodec::packBlock(unpacked));
+        EXPECT_FALSE(broken->ready());
+        EXPECT_EQ(broken->host.errors, QStringList({"VELAPlay Error: Project broken!"})) << unpacked.size();
+    }
 
     archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[archive.size() - 1] = 0;   // end marker
