@@ -237,6 +237,8 @@ void ProjectClass::preload()
     }
     for (int i = 0; i < list.sounds.size(); ++i) {
         const QByteArray &name = list.sounds[i];
+        if (name.isEmpty())
+            continue;   // a name too long for the list: no member, as for fonts and pictures
         const MemberView member = findMember(QString::fromLatin1(name));
         if (sound_->loadSound(reinterpret_cast<const char *>(member.data), int64_t(member.size), i) == 0)
             drawProgress(progressX, progressY, paddedName(name).constData());
