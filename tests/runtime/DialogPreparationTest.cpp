@@ -339,8 +339,14 @@ TEST_F(ScheduleTextTest, KindsOfText)
         {1, 8, 1, "**"},       {1, 10, 0, "15"},      {1, 11, 0, "Comfort"}, {1, 11, 1, "-"},
         {1, 11, 3, "-"},       {1, 12, 0, "00"},      {1, 12, 1, "00"},      {0, 2, 0, "None"},
         {0, 3, 0, "00"},       {0, 5, 0, ""},         {0, 6, 0, ""},         {0, 7, 0, ""},
-        {2, 0, 0, ""},         {1, 13, 0, ""},        {1, 8, 64, ""},
+        {1, 13, 0, ""},        {1, 8, 64, ""},        {1, 4, 64, ""},        {1, 11, 64, ""},
+        // Kinds without a position answer at any position.
+        {1, 0, 64, "Heating"}, {1, 1, 200, "02"},     {1, 2, 64, "Winter"},  {1, 3, 64, "01"},
+        {1, 12, 64, "00"},
+        // Schedule 2 is the working copy, here of schedule 1; 3 is none.
+        {2, 0, 0, "Heating"},  {2, 8, 0, "06"},       {2, 1, 0, "03"},       {3, 0, 0, ""},
     };
+    programs->copyScheduleForEditing(1);
     for (const auto &row : rows)
         EXPECT_EQ(text(row.schedule, row.kind, row.position), row.text)
             << "schedule " << row.schedule << " kind " << int(row.kind) << " at " << row.position;
