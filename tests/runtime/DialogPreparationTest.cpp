@@ -377,27 +377,37 @@ TEST_F(ScheduleTextTest, NextDateFromTodayByDayCode)
     }
 }
 
+// Every kind but the three dialogs and 250..252 is a schedule text whose
+// periodic entry starts at second 0, so it comes back by the clock's second 30.
 TEST_F(ScheduleTextTest, AListTextShowsItsKindAndComesBackEvery30Seconds)
 {
     const ObjectRecord list = object(firstObject);
     list.setType(ObjectType::listText);
-    list.setCount(0);
     list.setTextOffset(1);
     list.setLinkLayer(0);
     layer(dialog).setLayerFlags(0);
-    panel->project->navigator().gotoLayer(dialog, DrawMode::full);
-    bool queued = false;
-    for (size_t k = 0; k < context->redrawQueue.size(); ++k) {
-        const RedrawEntry entry = context->redrawQueue.entry(k);
-        queued |= entry.requestType == RequestType::periodicDraw && entry.periodSeconds == 30
-            && entry.layerIndex == dialog && entry.drawMode == 0 && entry.lastObject == 0;
+    const struct {
+        uint8_t kind;
+        bool queued;
+    } rows[] = {{0, true}, {12, true}, {13, true}, {249, true}, {250, false}, {251, false}, {252, false}};
+    for (const auto &row : rows) {
+        list.setCount(row.kind);
+        block().setU32(SystemAddress::clockSecond, 17);
+        panel->project->navigator().gotoLayer(dialog, DrawMode::full);
+        size_t periodic = 0;
+        for (size_t k = 0; k < context->redrawQueue.size(); ++k) {
+            const RedrawEntry entry = context->redrawQueue.entry(k);
+            if (entry.requestType != RequestType::periodicDraw)
+                continue;
+            ++periodic;
+            EXPECT_EQ(entry.periodSeconds, 30) << int(row.kind);
+            EXPECT_EQ(entry.lastSecond, 0) << int(row.kind);
+            EXPECT_EQ(entry.layerIndex, dialog);
+            EXPECT_EQ(entry.drawMode, 0u);
+            EXPECT_EQ(entry.lastObject, 0u);
+        }
+        EXPECT_EQ(periodic, row.queued ? 1u : 0u) << int(row.kind);
     }
-    EXPECT_TRUE(queued);
-
-    list.setCount(251);   // a kind that draws nothing
-    panel->project->navigator().gotoLayer(dialog, DrawMode::full);
-    for (size_t k = 0; k < context->redrawQueue.size(); ++k)
-        EXPECT_NE(context->redrawQueue.entry(k).requestType, RequestType::periodicDraw);
 }
 
 } // namespace
