@@ -544,6 +544,10 @@ void Renderer::drawAnimation(const DrawContext &draw, const ObjectRecord &record
     const bool saves = flags & ObjectFlag::saveOnDraw;
     if (draw.firstPass && saves && (shown || !(flags & ObjectFlag::inactive)))
         context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+    // Only a full draw, a refresh and an object redraw show an animation:
+    // the quietly entered standby layer keeps its count where it was.
+    if (draw.mode == DrawMode::enterQuiet)
+        return;
     if (draw.mode == DrawMode::full && shown) {
         // An animation with a condition was queued by the condition step
         // already; a second entry would advance it two steps per pass.
