@@ -30,13 +30,6 @@ QByteArray paddedName(const QByteArray &name)
     return name.leftJustified(progressNameWidth, ' ', true);
 }
 
-bool panelSizeAllowed(const PanelSettings &settings)
-{
-    const int64_t width = settings.panelWidth(), height = settings.panelHeight();
-    return width >= 1 && width <= maxPanelSide && height >= 1 && height <= maxPanelSide
-        && width * height <= maxPanelPixels;
-}
-
 } // namespace
 
 ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize,
