@@ -342,15 +342,15 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
 // the panel clock reaches 8 s after the load.
 TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
 {
-    QByteArray record(int(samplingRecordSize), '\0');
-    const SamplingRecord sampling(reinterpret_cast<uint8_t *>(record.data()));
+    std::vector<uint8_t> record(samplingRecordSize, 0);
+    const SamplingRecord sampling(record.data());
     sampling.setChannelCount(1);
     sampling.setRowCount(60);
     sampling.setSamplePeriod(10);
     sampling.setValueCount(60);
     sampling.channel(0).setValueAddress(700);
     sampling.channel(0).setValueType(uint8_t(ValueType::unsigned32));
-    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", record}}));
+    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", QByteArray(reinterpret_cast<const char *>(record.data()), int(record.size()))}}));
     ASSERT_TRUE(panel.start());
     ProjectClass &project = *panel.project;
     ASSERT_EQ(project.samplings().samplingCount(), 1u);

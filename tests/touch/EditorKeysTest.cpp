@@ -14,6 +14,7 @@
 #include "touch/ScreenActions.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,10 +49,10 @@ protected:
         tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));
         context->settings.setStartScreen(start);
         // Events 0 and 1 of group 5, event 2 of group 7.
-        QByteArray events(int(eventCount * eventRecordSize), '\0');
+        std::vector<uint8_t> events(eventCount * eventRecordSize, 0);
         for (uint32_t e = 0; e < eventCount; ++e)
-            EventRecord(reinterpret_cast<uint8_t *>(events.data()) + e * eventRecordSize).data()[40] = e == 2 ? 7 : 5;
-        tables->loadEvents(events);
+            qToLittleEndian<uint32_t>(e == 2 ? 7 : 5, events.data() + e * eventRecordSize + EventOffset::eventGroup);
+        tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
         programs->loadCalendars(QByteArray(int(calendarCount * calendarRecordSize), '\0'));
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
                                                   project.eventPerformer(), project.sound(), project.alarmKeys(),

@@ -759,8 +759,9 @@ TEST_F(TouchTaskTest, DelayedActionCountdownsWrapAsThirtyTwoBitWords)
         table.registerKey(9)->countdown = c.countdown;
         panel->project->delayedActionTask().run();
         ASSERT_EQ(table.count(), c.entriesAfter) << c.countdown;
-        if (c.entriesAfter > 0)
+        if (c.entriesAfter > 0) {
             EXPECT_EQ(table.entry(0).countdown, c.countdownAfter) << c.countdown;
+        }
     }
 }
 
