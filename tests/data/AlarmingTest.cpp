@@ -2,6 +2,7 @@
 // log's discard, the alarm test, network alarm input and output records,
 // indirect texts, enable bits, acknowledgement, the bar's entry, the beep
 // count and the report text.
+#include "TraceRecorder.h"
 #include "data/Alarming.h"
 #include "data/Conditions.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr uint32_t value = 100;      // the watched value's address
 constexpr int64_t start = 1765711800; // 2025-12-14 11:30:00 UTC
-
-struct TraceLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::alarms)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 class AlarmingTest : public ::testing::Test {
 protected:
@@ -68,7 +60,7 @@ protected:
     SystemBlock block;
     PanelSettings settings;
     ManualClock clock{start};
-    TraceLog trace;
+    TraceRecorder trace{TraceKind::alarms};
     std::unique_ptr<Alarming> unit;
 };
 

@@ -6,7 +6,7 @@
 // code keys; OK writing the working copies back (sorted), a switching time's
 // check, and back dropping the edit.
 #include "PanelRun.h"
-#include "SoundLog.h"
+#include "TraceRecorder.h"
 
 #include "package/BlockCodec.h"
 #include "package/EventRecords.h"
@@ -104,7 +104,7 @@ protected:
             copy.setEventIndex(i, -1);
         copy.setCalendarIndex(-1);
         block().setU32(area + 8, 0);
-        sounds.events.clear();
+        sounds.clear();
         return copy;
     }
 
@@ -125,7 +125,7 @@ protected:
         return bits;
     }
 
-    SoundLog sounds;
+    TraceRecorder sounds{TraceKind::sounds};
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ProjectTables *tables = nullptr;
@@ -454,7 +454,7 @@ TEST_F(EditorKeysTest, OkTakesAValidSwitchingTimeIntoTheCopy)
         popup.setDialogParam(2);
         navigator->gotoLayer(timePopup, DrawMode::full);
         block().setU32(area, row.entered);
-        sounds.events.clear();
+        sounds.clear();
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, row.valid ? std::vector<std::string>{} : errorBeep) << std::hex << row.entered;
         EXPECT_EQ(programs->scheduleCopy().hour(2), row.hour) << std::hex << row.entered;

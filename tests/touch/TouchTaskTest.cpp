@@ -1,6 +1,7 @@
 // The touch task through the running panel: packages built in the test,
 // scripted touches in panel pixels and panel time moved in 10 ms steps.
 #include "PanelRun.h"
+#include "TraceRecorder.h"
 #include "data/ValueOperation.h"
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
@@ -69,20 +70,6 @@ struct Screens {
 };
 
 // The panel's sounds and marks with their panel time [ms].
-struct Events : PanelTrace {
-    void traceEvent(TraceKind, const std::string &event) override { events.push_back({now, event}); }
-    std::vector<int64_t> times(const std::string &event) const
-    {
-        std::vector<int64_t> found;
-        for (const auto &e : events)
-            if (e.second == event)
-                found.push_back(e.first);
-        return found;
-    }
-    int64_t now = 0;
-    std::vector<std::pair<int64_t, std::string>> events;
-};
-
 // Records what the touch task hands on, in order.
 struct RecordingActions : ObjectActions {
     void actionObject(uint32_t index, SendBatch &) override { calls.push_back("action " + std::to_string(index)); }
@@ -106,7 +93,7 @@ protected:
         tables().loadObjects(screens.objects);
         tables().loadLayers(screens.layers);
         step(600);
-        events.events.clear();
+        events.clear();
     }
     void step(int milliseconds)
     {
@@ -136,7 +123,7 @@ protected:
     }
     uint32_t clicks() const { return uint32_t(events.times("sound -1").size()); }
 
-    Events events;
+    TraceRecorder events;
     std::unique_ptr<PanelRun> panel;
 };
 
@@ -804,10 +791,10 @@ TEST_F(TouchTaskTest, DelayedActionsFireInTableOrderAndShowTheirCountdown)
         entry->actions = {0, 1};
         entry->owner = trigger;
         for (size_t run = 0; run < 2; ++run) {
-            events.events.clear();
+            events.clear();
             panel->project->delayedActionTask().run();
             ASSERT_EQ(events.events.size(), 1u);
-            EXPECT_EQ(events.events[0].second, c.traced[run]) << run;
+            EXPECT_EQ(events.events[0], c.traced[run]) << run;
             EXPECT_EQ(context().systemBlock.u32(1004), c.shownCountdown[run]) << run;
         }
         EXPECT_EQ(table.count(), 0u);

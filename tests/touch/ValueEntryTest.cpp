@@ -2,7 +2,7 @@
 // (a table of keys and the work area they leave, with the error beeps), the
 // edit flags each engine clears, the digit counts kept from one input screen
 // to the next, and work areas at the end of the system block.
-#include "SoundLog.h"
+#include "TraceRecorder.h"
 #include "data/PanelTrace.h"
 #include "data/ValueTypes.h"
 #include "touch/ValueEntry.h"
@@ -62,7 +62,7 @@ protected:
         source.setOffset(uint32_t(scaling.offset));
         source.setDecimals(uint32_t(scaling.decimalScale));
         source.setCurveCount(uint8_t(scaling.decimalsAllowed));
-        sounds.events.clear();
+        sounds.clear();
     }
 
     // Each key through the engine the screen's edit context picks.
@@ -87,7 +87,7 @@ protected:
         return bytes.substr(0, bytes.find_last_not_of('\0') + 1);
     }
 
-    SoundLog sounds;
+    TraceRecorder sounds{TraceKind::sounds};
     SystemBlock block;
     ProjectTables project;
     SoundClass mixer{block, &sounds, {}};
