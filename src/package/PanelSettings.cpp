@@ -75,7 +75,8 @@ namespace {
 
 bool holds(const DeviceFrame &frame, const PanelSettings &settings)
 {
-    return settings.panelWidth() <= uint32_t(frame.displayWidth) && settings.panelHeight() <= uint32_t(frame.displayHeight);
+    return settings.panelWidth() <= uint32_t(frame.displayWidth)
+        && settings.panelHeight() <= uint32_t(frame.displayHeight);
 }
 
 // The model's picture that holds the panel, the orientation the flag asks

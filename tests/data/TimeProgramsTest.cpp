@@ -381,7 +381,8 @@ TEST_F(TimeProgramsTest, EachScheduleTracesItsEventsAndFlushesItsOwnBatch)
     loadSchedules({scheduleRecord({{9, 8, 0, 1}, {9, 8, 0, 2}}), scheduleRecord({{9, 8, 0, 3}})});
     trace.clear();
     EXPECT_EQ(runAt(2024, 3, 5, 8, 0), (Events{1, 2, 3}));
-    EXPECT_EQ(trace.events, (std::vector<std::string>{"schedule 0 event 1", "schedule 0 event 2", "schedule 1 event 3"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"schedule 0 event 1", "schedule 0 event 2", "schedule 1 event 3"}));
     // The second event of schedule 0 finds the first one's mark; schedule 1
     // begins with an empty batch.
     EXPECT_EQ(events.batchSizes, (std::vector<size_t>{0, 1, 0}));

@@ -350,7 +350,8 @@ TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
     sampling.setValueCount(60);
     sampling.channel(0).setValueAddress(700);
     sampling.channel(0).setValueType(uint8_t(ValueType::unsigned32));
-    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", QByteArray(reinterpret_cast<const char *>(record.data()), int(record.size()))}}));
+    const QByteArray member(reinterpret_cast<const char *>(record.data()), int(record.size()));
+    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", member}}));
     ASSERT_TRUE(panel.start());
     ProjectClass &project = *panel.project;
     ASSERT_EQ(project.samplings().samplingCount(), 1u);

@@ -341,7 +341,8 @@ TEST_F(ProjectCompilerTest, NumbersInRangeAndOutOfIt)
             const QByteArray expected = QByteArray::fromHex(c.bytes);
             EXPECT_EQ(object(0).mid(c.offset, expected.size()).toHex(), expected.toHex()) << c.field;
         } else {
-            EXPECT_NE(errorOf(json).find(c.error), std::string::npos) << c.field << " gave: " << built.error.toStdString();
+            EXPECT_NE(errorOf(json).find(c.error), std::string::npos)
+                << c.field << " gave: " << built.error.toStdString();
         }
     }
 }

@@ -104,8 +104,8 @@ TEST(ReferenceCheck, ScreenMembersThatDoNotUnpack)
 // Compiles `scripts` (the JSON array) and checks the package.
 QStringList checkScriptSection(const char *scripts)
 {
-    const BuiltProject built = buildProject(QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "scripts": )")
-                                            + scripts + "}");
+    const BuiltProject built =
+        buildProject(QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "scripts": )") + scripts + "}");
     EXPECT_TRUE(built.ok) << built.error.toStdString();
     return built.skippedReferences();
 }

@@ -13,8 +13,10 @@ namespace {
 
 BuiltProject compile(const QByteArray &samplings, const QByteArray &objects = "[]")
 {
-    return buildProject(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": [{"name": "trend", "objects": )"
-                        + objects + "}]" + (samplings.isEmpty() ? QByteArray() : ", \"samplings\": " + samplings) + "}");
+    const QByteArray section = samplings.isEmpty() ? QByteArray() : ", \"samplings\": " + samplings;
+    return buildProject(
+        R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": [{"name": "trend", "objects": )" + objects
+        + "}]" + section + "}");
 }
 
 ConstSamplingRecord recordOf(const QByteArray &member, uint32_t index)
