@@ -98,8 +98,7 @@ void VELAPlayClass::createProject(const QByteArray &package)
 {
     // Premultiplied once here, so that each paint of the view copies the
     // picture without converting it.
-    devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource))
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    devicePicture = devicePictureOf(package).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), package);
     project->setTrace(&events);
 }

@@ -19,20 +19,6 @@ size_t priorityClass(uint8_t priority)
     return priority < 16 ? 0 : priority < 100 ? 1 : 2;
 }
 
-template <typename T>
-bool compare(uint8_t op, T left, T right)
-{
-    switch (op) {
-    case ConditionOperator::equal: return left == right;
-    case ConditionOperator::notEqual: return left != right;
-    case ConditionOperator::less: return left < right;
-    case ConditionOperator::greater: return left > right;
-    case ConditionOperator::lessOrEqual: return left <= right;
-    case ConditionOperator::greaterOrEqual: return left >= right;
-    default: return false;
-    }
-}
-
 // The block address of an indirect alarm text "%[ddddd]", or -1 when the
 // text has another form.
 int32_t indirectAddress(const uint8_t *text)
@@ -153,8 +139,8 @@ bool Alarming::evaluateCondition(uint32_t g, const ConstAlarmRecord &record, uin
     return false;
 }
 
-// The right operand is read with the left operand's type; float for type 8,
-// signed for the signed types, any type that is no operand compares 0 with 0.
+// The right operand is read with the left operand's type, and compared as
+// conditions compare; any type that is no operand compares 0 with 0.
 bool Alarming::conditionTrue(const ConstObjectRecord &condition) const
 {
     const uint8_t type = condition.valueType();
@@ -166,16 +152,7 @@ bool Alarming::conditionTrue(const ConstObjectRecord &condition) const
             ? extendValue(condition.compareValue(), info)
             : uint32_t(systemBlock.readValue(condition.valueAddress2(), type, condition.bitNumber2()));
     }
-    const uint8_t op = condition.conditionOperator();
-    if (op == ConditionOperator::anyBits)
-        return (left & right) != 0;
-    if (op == ConditionOperator::noBits)
-        return (left & right) == 0;
-    if (type == ValueType::float32)
-        return compare(op, floatFromBits(left), floatFromBits(right));
-    if (info.isSigned)
-        return compare(op, int32_t(left), int32_t(right));
-    return compare(op, left, right);
+    return compareValues(condition.conditionOperator(), left, type, right, type);
 }
 
 void Alarming::come(uint32_t g, const ConstAlarmRecord &record, uint32_t i, uint32_t now)
@@ -305,7 +282,9 @@ void Alarming::reportGroup(uint32_t g, const ConstAlarmRecord &record, uint32_t 
         return;
     bool written = false;
     std::array<bool, 3> classWrote{};
-    for (auto it = log.rbegin(); it != log.rend() && report.size() <= reportLimit; ++it) {
+    // The limit is the new text's: until its first entry, `report` still
+    // holds the previous report.
+    for (auto it = log.rbegin(); it != log.rend() && (!written || report.size() <= reportLimit); ++it) {
         if (it->group != g || it->reported)
             continue;
         const size_t c = priorityClass(it->priority);

@@ -5,8 +5,6 @@
 namespace vela {
 namespace {
 
-enum class Arithmetic { unsignedInt, signedInt, floating };
-
 // Conditions read the operand types of the value-type table; any other type
 // is the value 0.
 uint32_t readOperand(const SystemBlock &block, uint32_t address, uint8_t type, uint8_t bit)
@@ -41,33 +39,16 @@ bool ordered(uint8_t op, T left, T right)
     }
 }
 
-// Operators 0..7 on the two operands of `c`; any other operator is false.
+// Operators 0..7 on the two operands of `c`; a constant has the left type.
 bool compareOperands(ConstObjectRecord c, const SystemBlock &block)
 {
-    const uint8_t op = c.conditionOperator();
     const uint8_t leftType = c.valueType();
     const bool constant = c.flags() & ConditionFlag::compareConstant;
     const uint32_t left = readOperand(block, c.valueAddress(), leftType, c.bitNumber());
-    const uint32_t right = constant
-        ? cutToType(c.compareValue(), leftType)
-        : readOperand(block, c.valueAddress2(), c.valueType2(), c.bitNumber2());
-
-    // Equality and the bit tests compare the 32-bit patterns in every mode.
-    switch (op) {
-    case ConditionOperator::equal: return left == right;
-    case ConditionOperator::notEqual: return left != right;
-    case ConditionOperator::anyBits: return (left & right) != 0;
-    case ConditionOperator::noBits: return (left & right) == 0;
-    default: break;
-    }
-
-    const bool leftFloat = leftType == ValueType::float32;
-    const bool rightFloat = constant ? leftFloat : c.valueType2() == ValueType::float32;
-    if (leftFloat || rightFloat)
-        return ordered(op, asFloat(left, leftFloat), asFloat(right, rightFloat));
-    if (valueTypeInfo(leftType).isSigned)
-        return ordered(op, int32_t(left), int32_t(right));
-    return ordered(op, left, right);
+    if (constant)
+        return compareValues(c.conditionOperator(), left, leftType, cutToType(c.compareValue(), leftType), leftType);
+    const uint32_t right = readOperand(block, c.valueAddress2(), c.valueType2(), c.bitNumber2());
+    return compareValues(c.conditionOperator(), left, leftType, right, c.valueType2());
 }
 
 // The group operator: none of the `count` records before `position` has a
@@ -121,6 +102,24 @@ void resetGroup(ConditionList &list, int64_t position, uint32_t count)
 }
 
 } // namespace
+
+bool compareValues(uint8_t op, uint32_t left, uint8_t leftType, uint32_t right, uint8_t rightType)
+{
+    switch (op) {
+    case ConditionOperator::equal: return left == right;
+    case ConditionOperator::notEqual: return left != right;
+    case ConditionOperator::anyBits: return (left & right) != 0;
+    case ConditionOperator::noBits: return (left & right) == 0;
+    default: break;
+    }
+    const bool leftFloat = leftType == ValueType::float32;
+    const bool rightFloat = rightType == ValueType::float32;
+    if (leftFloat || rightFloat)
+        return ordered(op, asFloat(left, leftFloat), asFloat(right, rightFloat));
+    if (valueTypeInfo(leftType).isSigned)
+        return ordered(op, int32_t(left), int32_t(right));
+    return ordered(op, left, right);
+}
 
 ConditionList::ConditionList() : bytes_(new uint8_t[byteSize]()) {}
 

@@ -82,6 +82,14 @@ private:
     uint32_t size_ = 0;
 };
 
+// Operator `op` (0..7) on two operand values and their value types, the one
+// comparison of conditions and the alarm test: equality and the bit tests
+// compare the 32-bit patterns; the order operators compare as floats when
+// either type is the float type (an integer beside a float as a signed 32-bit
+// integer), else signed when the left type is signed, else unsigned. Any
+// other operator is false.
+bool compareValues(uint8_t op, uint32_t left, uint8_t leftType, uint32_t right, uint8_t rightType);
+
 // Evaluates the condition `record` (128 bytes) on its own: 1 true, 0 false.
 // Nothing is written except conditionState when flags has plainResult. A group
 // operator sees no neighbours here and is true.

@@ -75,6 +75,16 @@ PanelDate dateOfSerial(int64_t serial)
     return date;
 }
 
+// The whole records of `member`, then a zeroed record: the working copy.
+std::vector<uint8_t> recordsWithCopy(const QByteArray &member, size_t recordSize, uint32_t *count)
+{
+    *count = uint32_t(size_t(member.size()) / recordSize);
+    const auto *bytes = reinterpret_cast<const uint8_t *>(member.constData());
+    std::vector<uint8_t> table(bytes, bytes + size_t(*count) * recordSize);
+    table.resize(table.size() + recordSize, 0);
+    return table;
+}
+
 } // namespace
 
 PanelDate makeDate(int32_t year, int32_t month, int32_t day)
@@ -165,16 +175,12 @@ void sortSwitchingTimes(const ScheduleRecord &schedule)
 
 void TimePrograms::loadCalendars(const QByteArray &member)
 {
-    calendarCount_ = uint32_t(size_t(member.size()) / calendarRecordSize);
-    calendars = member.left(int(calendarCount_ * calendarRecordSize));
-    calendars.append(QByteArray(int(calendarRecordSize), '\0'));
+    calendars = recordsWithCopy(member, calendarRecordSize, &calendarCount_);
 }
 
 void TimePrograms::loadSchedules(const QByteArray &member)
 {
-    scheduleCount_ = uint32_t(size_t(member.size()) / scheduleRecordSize);
-    schedules = member.left(int(scheduleCount_ * scheduleRecordSize));
-    schedules.append(QByteArray(int(scheduleRecordSize), '\0'));
+    schedules = recordsWithCopy(member, scheduleRecordSize, &scheduleCount_);
     catchUp = true;
 }
 
@@ -195,21 +201,21 @@ std::optional<ConstScheduleRecord> TimePrograms::schedule(uint32_t index) const
 void TimePrograms::copyCalendarForEditing(uint32_t index)
 {
     if (index < calendarCount_)
-        std::copy_n(calendars.constData() + size_t(index) * calendarRecordSize, calendarRecordSize,
+        std::copy_n(calendars.data() + size_t(index) * calendarRecordSize, calendarRecordSize,
                     calendars.data() + size_t(calendarCount_) * calendarRecordSize);
 }
 
 void TimePrograms::copyScheduleForEditing(uint32_t index)
 {
     if (index < scheduleCount_)
-        std::copy_n(schedules.constData() + size_t(index) * scheduleRecordSize, scheduleRecordSize,
+        std::copy_n(schedules.data() + size_t(index) * scheduleRecordSize, scheduleRecordSize,
                     schedules.data() + size_t(scheduleCount_) * scheduleRecordSize);
 }
 
 void TimePrograms::saveCalendarCopy(uint32_t index)
 {
     if (index < calendarCount_)
-        std::copy_n(calendars.constData() + size_t(calendarCount_) * calendarRecordSize, calendarRecordSize,
+        std::copy_n(calendars.data() + size_t(calendarCount_) * calendarRecordSize, calendarRecordSize,
                     calendars.data() + size_t(index) * calendarRecordSize);
 }
 
@@ -217,7 +223,7 @@ void TimePrograms::saveScheduleCopy(uint32_t index)
 {
     if (index >= scheduleCount_)
         return;
-    std::copy_n(schedules.constData() + size_t(scheduleCount_) * scheduleRecordSize, scheduleRecordSize,
+    std::copy_n(schedules.data() + size_t(scheduleCount_) * scheduleRecordSize, scheduleRecordSize,
                 schedules.data() + size_t(index) * scheduleRecordSize);
     sortSwitchingTimes(ScheduleRecord(recordBytes(schedules, scheduleRecordSize, index)));
 }

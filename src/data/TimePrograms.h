@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace vela {
 
@@ -133,13 +134,13 @@ private:
     bool calendarAllows(const ConstScheduleRecord &schedule, const Now &clock) const;
     static int64_t switchingTime(const ConstScheduleRecord &schedule, uint32_t entry, const Now &clock);
     void runSchedule(uint32_t index, const Now &clock);
-    static const uint8_t *recordBytes(const QByteArray &table, size_t recordSize, uint32_t index)
+    static const uint8_t *recordBytes(const std::vector<uint8_t> &table, size_t recordSize, uint32_t index)
     {
-        return reinterpret_cast<const uint8_t *>(table.constData()) + size_t(index) * recordSize;
+        return table.data() + size_t(index) * recordSize;
     }
-    static uint8_t *recordBytes(QByteArray &table, size_t recordSize, uint32_t index)
+    static uint8_t *recordBytes(std::vector<uint8_t> &table, size_t recordSize, uint32_t index)
     {
-        return reinterpret_cast<uint8_t *>(table.data()) + size_t(index) * recordSize;
+        return table.data() + size_t(index) * recordSize;
     }
 
     SystemBlock &block;
@@ -148,8 +149,8 @@ private:
     EventActions &events;
     PanelTrace *trace;
     // Loaded records plus the zeroed working copy.
-    QByteArray calendars = QByteArray(int(calendarRecordSize), '\0');
-    QByteArray schedules = QByteArray(int(scheduleRecordSize), '\0');
+    std::vector<uint8_t> calendars = std::vector<uint8_t>(calendarRecordSize);
+    std::vector<uint8_t> schedules = std::vector<uint8_t>(scheduleRecordSize);
     uint32_t calendarCount_ = 0;
     uint32_t scheduleCount_ = 0;
     bool catchUp = false;   // scheduleCatchUp

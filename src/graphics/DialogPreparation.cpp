@@ -251,10 +251,15 @@ void DialogPreparation::setDisplayValueType(uint32_t layerIndex, uint8_t valueTy
 std::string scheduleListText(const TimePrograms &programs, const ProjectTables &project, const SystemBlock &block,
                              uint32_t schedule, uint8_t kind, uint32_t position)
 {
-    const std::optional<ConstScheduleRecord> record = programs.schedule(schedule);
-    if (!record || position >= maxScheduleEntries)
+    // The editors' working copy, the record past the table, has texts too.
+    const std::optional<ConstScheduleRecord> record =
+        schedule == programs.scheduleCount() ? programs.scheduleCopy() : programs.schedule(schedule);
+    if (!record)
         return {};
     const uint8_t *bytes = record->data();
+    const bool atEntry = kind >= 4 && kind <= 11;   // the kinds that read switching time `position`
+    if (atEntry && position >= maxScheduleEntries)
+        return {};
     switch (kind) {
     case 0:
         return fieldText(bytes + ScheduleOffset::scheduleName, 32);

@@ -91,8 +91,9 @@ private:
 };
 
 // The text of list kind `kind` (0..12) for schedule `schedule` at position
-// `position` (a switching time); empty for a schedule, kind or position that
-// does not exist. Kinds 5..7 show the year, month or day of the next date,
+// `position` (a switching time, read by kinds 4..11 only); the schedule
+// count names the editors' working copy. Empty for a schedule, kind or
+// position that does not exist. Kinds 5..7 show the year, month or day of the next date,
 // from today (the clock words) on, that the schedule's calendar marks on a
 // weekday the entry's day code takes; the search ends after December 2107.
 std::string scheduleListText(const TimePrograms &programs, const ProjectTables &project, const SystemBlock &block,

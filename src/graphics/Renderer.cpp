@@ -21,7 +21,9 @@ namespace ListKind {
 constexpr uint8_t alarms = 253;     // the alarm list
 constexpr uint8_t calendar = 254;   // the calendar dialog
 constexpr uint8_t schedule = 255;   // the schedule dialog
-constexpr uint8_t lastScheduleText = 12;   // 0..12: texts of a schedule
+// 250..252 draw nothing; every other kind is a schedule text (0..12 have
+// one, the rest are empty).
+constexpr uint8_t firstBlank = 250, lastBlank = 252;
 } // namespace ListKind
 
 constexpr uint8_t listTextPeriod = 30;   // [s] between redraws of a schedule text
@@ -445,8 +447,9 @@ void Renderer::redrawValueDisplay(const DrawContext &draw, const ObjectRecord &r
 
 // A list text draws by its kind (count) with the object's text layout: the
 // alarm list, the calendar and the schedule dialogs at the layer's origin
-// and work area; kinds 0..12 a text of schedule textOffset at position
-// linkLayer, which the queue draws again every 30 seconds.
+// and work area; 250..252 nothing; any other kind a text of schedule
+// textOffset at position linkLayer (kinds 0..12), which the queue draws
+// again every 30 seconds.
 void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box, uint32_t i)
 {
     const std::optional<ConstLayerRecord> layer = project.screens().layer(draw.layer);
@@ -466,7 +469,7 @@ void Renderer::drawListText(const DrawContext &draw, const ObjectRecord &record,
         drawScheduleDialog(context.canvas, context.systemBlock, programs, project, language, place);
         break;
     default:
-        if (record.count() <= ListKind::lastScheduleText)
+        if (record.count() < ListKind::firstBlank || record.count() > ListKind::lastBlank)
             drawScheduleText(draw, record, box, i);
         break;
     }
@@ -478,10 +481,10 @@ void Renderer::drawScheduleText(const DrawContext &draw, const ObjectRecord &rec
     const std::string text = scheduleListText(programs, project, context.systemBlock, record.textOffset(),
                                               record.count(), record.linkLayer());
     context.canvas.drawText(box.x1, box.y1, text.c_str());
+    // The entry's last second is 0, so the first redraw comes by the clock's
+    // second 30 (at once from 30 on), not a whole period after the draw.
     if (draw.mode == DrawMode::full)
-        context.redrawQueue.append(
-            {RequestType::periodicDraw, listTextPeriod, uint8_t(context.systemBlock.u32(SystemAddress::clockSecond)),
-             navigation.currentLayer(), i, i});
+        context.redrawQueue.append({RequestType::periodicDraw, listTextPeriod, 0, navigation.currentLayer(), i, i});
 }
 
 void Renderer::drawClockObject(const DrawContext &draw, const ObjectRecord &record, const ObjectBox &box,
@@ -543,6 +546,10 @@ void Renderer::drawAnimation(const DrawContext &draw, const ObjectRecord &record
     const bool saves = flags & ObjectFlag::saveOnDraw;
     if (draw.firstPass && saves && (shown || !(flags & ObjectFlag::inactive)))
         context.canvas.saveRect(box.x1, box.y1, box.x2, box.y2);
+    // Only a full draw, a refresh and an object redraw show an animation:
+    // the quietly entered standby layer keeps its count where it was.
+    if (draw.mode == DrawMode::enterQuiet)
+        return;
     if (draw.mode == DrawMode::full && shown) {
         // An animation with a condition was queued by the condition step
         // already; a second entry would advance it two steps per pass.

@@ -171,22 +171,24 @@ void joinPoints(PanelCanvas &canvas, Point from, Point to, bool bold)
 void drawLines(PanelCanvas &canvas, const CurveScale &scale, const std::vector<uint32_t> &column, int64_t left,
                int64_t bottom, int64_t columns, bool bold)
 {
-    std::optional<int64_t> previous;
+    bool lastShown = false;   // the previous column has a point in range
+    bool lastJoins = false;   // ... and below the very top, so a line may start there
     Point last{0, 0};
     for (int64_t k = 0; k < columns; ++k) {
         if (column[size_t(k)] == noSample) {
-            if (previous)
+            if (lastShown)
                 canvas.setPixel(toInt(last.x), toInt(last.y));
-            previous.reset();
+            lastShown = lastJoins = false;
             continue;
         }
         const std::optional<int64_t> height = scale.height(column[size_t(k)]);
         const Point point{left + k, bottom - height.value_or(0)};
-        if (height && previous && *previous < scale.span)
+        if (height && lastJoins)
             joinPoints(canvas, last, point, bold);
         else if (height)
             canvas.setPixel(toInt(point.x), toInt(point.y));
-        previous = height;
+        lastShown = height.has_value();
+        lastJoins = lastShown && *height < scale.span;
         last = point;
     }
 }

@@ -64,23 +64,72 @@ QString PanelSettings::projectName() const
     return QString::fromUtf8(name, int(length));
 }
 
+bool panelSizeAllowed(const PanelSettings &settings)
+{
+    const int64_t width = settings.panelWidth(), height = settings.panelHeight();
+    return width >= 1 && width <= maxPanelSide && height >= 1 && height <= maxPanelSide
+        && width * height <= maxPanelPixels;
+}
+
+namespace {
+
+bool holds(const DeviceFrame &frame, const PanelSettings &settings)
+{
+    return settings.panelWidth() <= uint32_t(frame.displayWidth)
+        && settings.panelHeight() <= uint32_t(frame.displayHeight);
+}
+
+// The model's picture that holds the panel, the orientation the flag asks
+// for first; -1 for none.
+int modelFrame(uint32_t code, bool swap, const PanelSettings &settings)
+{
+    for (const bool turned : {swap, !swap})
+        for (size_t k = 0; k < std::size(deviceFrames); ++k)
+            if (deviceFrames[k].modelCode == code && deviceFrames[k].turned == turned
+                && holds(deviceFrames[k], settings))
+                return int(k);
+    return -1;
+}
+
+} // namespace
+
 DeviceModel chooseModel(const PanelSettings &settings)
 {
     DeviceModel model;
     const uint32_t code = settings.modelCode();
     const ModelRow *row = std::find_if(std::begin(modelTable), std::end(modelTable),
                                        [code](const ModelRow &r) { return r.code == code; });
-    if (row == std::end(modelTable))
-        return model;
-    model.modelIndex = row->modelIndex;
-    // Code 0 names no model: the title is the program and the project name.
-    const QString modelName = row->modelIndex < int(modelNames.size())
-                                  ? QString::fromLatin1(modelNames[size_t(row->modelIndex)])
-                                  : QStringLiteral(" - ");
-    model.title = QStringLiteral("VELAPlay") + modelName + settings.projectName();
     const bool swap = settings.panelFlags() & PanelFlag::swapOffsets;
-    model.displayOffsetX = swap ? row->offsetY : row->offsetX;
-    model.displayOffsetY = swap ? row->offsetX : row->offsetY;
+    if (row != std::end(modelTable)) {
+        model.modelIndex = row->modelIndex;
+        // Code 0 names no model: the title is the program and the project name.
+        const QString modelName = row->modelIndex < int(modelNames.size())
+                                      ? QString::fromLatin1(modelNames[size_t(row->modelIndex)])
+                                      : QStringLiteral(" - ");
+        model.title = QStringLiteral("VELAPlay") + modelName + settings.projectName();
+        model.displayOffsetX = swap ? row->offsetY : row->offsetX;
+        model.displayOffsetY = swap ? row->offsetX : row->offsetY;
+    }
+    const int own = modelFrame(code, swap, settings);
+    if (own >= 0) {
+        // Every model with pictures has a row; a turned picture's opening
+        // sits at the swapped offsets whatever the flag says.
+        model.frameIndex = own;
+        const bool turned = deviceFrames[own].turned;
+        model.displayOffsetX = turned ? row->offsetY : row->offsetX;
+        model.displayOffsetY = turned ? row->offsetX : row->offsetY;
+        return model;
+    }
+    const bool hasPictures = std::any_of(std::begin(deviceFrames), std::end(deviceFrames),
+                                         [code](const DeviceFrame &frame) { return frame.modelCode == code; });
+    if (!hasPictures && holds(deviceFrames[0], settings))
+        return model;   // the original picture at the table's offsets
+    if (panelSizeAllowed(settings)) {
+        model.frameIndex = -1;
+        model.displayOffsetX = model.displayOffsetY = plainBezelWidth;
+    }
+    // A size past the limits keeps the original picture: the runtime refuses
+    // the package before the window shows.
     return model;
 }
 

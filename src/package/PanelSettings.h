@@ -129,19 +129,64 @@ public:
 // too short to hold them (a packer then writes zeros).
 std::optional<ArchiveHeader> archiveHeaderFor(const QByteArray &member);
 
+// The largest frame a package may ask for [pixels]: its buffers (frame and
+// save buffer 4 bytes, the two touch maps 2 bytes per pixel) stay below
+// 50 MB. The largest real panel is 1024 x 768.
+constexpr int64_t maxPanelPixels = 4 << 20;
+constexpr int32_t maxPanelSide = 8192;   // [px]
+
+// Each side 1..maxPanelSide, at most maxPanelPixels in all.
+bool panelSizeAllowed(const PanelSettings &settings);
+
+// The device pictures that frame the panel: one for each named model in each
+// orientation, each drawn by resgen at build time (docs/resources.md) around
+// that model's display at the model table's offsets, swapped for a turned
+// (landscape) picture. The 7-inch model upright keeps the program's original
+// picture, which also frames code 0 and the codes outside the model table.
+struct DeviceFrame {
+    uint32_t modelCode;
+    bool turned;                  // landscape: the model table's offsets swap
+    int displayWidth;             // the opening for the model's display [px]
+    int displayHeight;
+    const char *fileName;         // what resgen writes
+    const char *resource;         // where the player finds it
+};
+
+inline constexpr DeviceFrame deviceFrames[] = {
+    {6, false, 480, 800, "velaframe.png", ":/new/prefix1/resources/velaframe.png"},
+    {6, true, 800, 480, "device-070-landscape.png", ":/vela/resources/device-070-landscape.png"},
+    {8, false, 240, 320, "device-035-portrait.png", ":/vela/resources/device-035-portrait.png"},
+    {8, true, 320, 240, "device-035-landscape.png", ":/vela/resources/device-035-landscape.png"},
+    {4, false, 480, 640, "device-057-portrait.png", ":/vela/resources/device-057-portrait.png"},
+    {4, true, 640, 480, "device-057-landscape.png", ":/vela/resources/device-057-landscape.png"},
+    {2, false, 768, 1024, "device-150-portrait.png", ":/vela/resources/device-150-portrait.png"},
+    {2, true, 1024, 768, "device-150-landscape.png", ":/vela/resources/device-150-landscape.png"},
+};
+
+// A panel that no picture holds is framed by a plain bezel this wide on
+// every side [px], drawn around it by the hosts.
+constexpr int plainBezelWidth = 40;
+
 // The device model a settings block asks for, and what follows from it.
 struct DeviceModel {
     int modelIndex = -1;          // -1: a code outside the model table
     QString title;                // empty: keep the window's own title
     int displayOffsetX = 0;       // frame buffer position inside the device picture,
     int displayOffsetY = 0;       // in unzoomed pixels
+    int frameIndex = 0;           // the picture in deviceFrames; -1: a plain bezel
 };
 
 // The model names in model-index order.
 extern const std::array<const char *, 4> modelNames;
 
-// Maps modelCode to the model table, composes the title and picks the display
-// offsets (swapped by the swapOffsets flag).
+// Maps modelCode to the model table and composes the title, then picks the
+// picture that frames the panel and the display offset inside it. A model
+// with pictures takes the one whose opening holds panelWidth x panelHeight,
+// the orientation of the swapOffsets flag first; the offsets are that
+// picture's opening (the model table's, swapped for a turned picture). Code
+// 0 and the codes outside the table take the original picture at the table's
+// offsets (0, 0 outside it) while it holds the panel. A panel that none of
+// these holds, but whose size is allowed, gets the plain bezel.
 DeviceModel chooseModel(const PanelSettings &settings);
 
 // Geometry of the main window: centred in the available area, each

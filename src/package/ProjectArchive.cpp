@@ -108,8 +108,8 @@ QByteArray ProjectArchive::readPackedFile(const QString &path)
 PackageStatus ProjectArchive::readPackage(const QString &path)
 {
     const QByteArray archive = readPackedFile(path);
-    if (archive.isEmpty())
-        return PackageStatus::NotFound;
+    if (archive.isNull())
+        return PackageStatus::NotFound;   // unreadable or not unpackable; an empty archive is broken
     return parse(archive);
 }
 

@@ -30,13 +30,6 @@ QByteArray paddedName(const QByteArray &name)
     return name.leftJustified(progressNameWidth, ' ', true);
 }
 
-bool panelSizeAllowed(const PanelSettings &settings)
-{
-    const int64_t width = settings.panelWidth(), height = settings.panelHeight();
-    return width >= 1 && width <= maxPanelSide && height >= 1 && height <= maxPanelSide
-        && width * height <= maxPanelPixels;
-}
-
 } // namespace
 
 ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize,
@@ -44,7 +37,9 @@ ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize device
     : host(host), clock(clock), devicePictureSize(devicePictureSize)
 {
     const QByteArray unpacked = BlockCodec::unpackBlock(package);
-    const PackageStatus status = unpacked.isEmpty() ? PackageStatus::NotFound : archive.parse(unpacked);
+    // Only a block that does not unpack is "not found"; one that unpacks to
+    // nothing lacks the archive's magic and is broken.
+    const PackageStatus status = unpacked.isNull() ? PackageStatus::NotFound : archive.parse(unpacked);
     if (status != PackageStatus::Loaded) {
         const QString text = packageStatusText(status);
         if (!text.isEmpty())
@@ -235,6 +230,8 @@ void ProjectClass::preload()
     }
     for (int i = 0; i < list.sounds.size(); ++i) {
         const QByteArray &name = list.sounds[i];
+        if (name.isEmpty())
+            continue;   // a name too long for the list: no member, as for fonts and pictures
         const MemberView member = findMember(QString::fromLatin1(name));
         if (sound_->loadSound(reinterpret_cast<const char *>(member.data), int64_t(member.size), i) == 0)
             drawProgress(progressX, progressY, paddedName(name).constData());

@@ -51,12 +51,6 @@ extern const char clickSoundPath[];       // ":/vela/resources/click.ogg"
 // (in the working directory, when it is there).
 extern const char workingSamplingFile[];  // "sampling.dat"
 
-// The largest frame a package may ask for [pixels]: its buffers (frame and
-// save buffer 4 bytes, the two touch maps 2 bytes per pixel) stay below
-// 50 MB. The largest real panel is 1024 x 768.
-constexpr int64_t maxPanelPixels = 4 << 20;
-constexpr int32_t maxPanelSide = 8192;   // [px]
-
 class ProjectClass : public TaskRunner, private TickWakeUps {
 public:
     // Reads the package (`package` holds the packed block as the host read

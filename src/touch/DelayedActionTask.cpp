@@ -69,9 +69,10 @@ DelayedActionTask::Outcome DelayedActionTask::countDown(DelayedAction &entry, si
 void DelayedActionTask::runActions(const DelayedAction &entry)
 {
     for (size_t j = 0; j < DelayedAction::maxActions; ++j) {
+        // Past the entry's count, or an action the tables do not hold.
         const std::optional<ConstObjectRecord> action = delayedActionRecord(project, entry, j);
         if (!action)
-            break;
+            continue;
         const uint8_t type = action->type();
         if ((type != ObjectType::eventAction && type != ObjectType::touchAction) || action->style() != computeStyle)
             continue;

@@ -38,7 +38,7 @@ struct EntryKey {
 };
 
 enum class KeyResult {
-    ignored,    // not a key of this engine: nothing changes, the edit flags stay
+    ignored,    // not a key of this engine: the value stays (the edit flags are used up)
     accepted,   // the value (or only the digit counts) changed
     rejected,   // the error beep; the value stays as it was
 };

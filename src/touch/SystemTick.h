@@ -21,7 +21,7 @@ public:
     virtual ~TickWakeUps() = default;
     // The minute turned and the clock words were set from the host clock.
     // `clockJumped`: the host clock moved more than 1792 s since the last
-    // minute (so always at the first one), and the schedules catch up.
+    // minute (since start-up at the first), and the schedules catch up.
     virtual void minuteTurned(bool clockJumped) = 0;
     // The delayed-action table holds entries: its task runs in 10 ms.
     virtual void delayedActionsWaiting() = 0;
@@ -38,14 +38,15 @@ public:
     SystemTick(PanelContext &context, const ProjectTables &project, ScreenNavigator &navigator, IdleState &idle,
                const AlarmBarState &alarmBar, TickWakeUps &wakeUps)
         : context(context), project(project), navigator(navigator), idle(idle), alarmBar(alarmBar),
-          wakeUps(wakeUps)
+          wakeUps(wakeUps), lastHostTime(context.clock.now())
     {
     }
 
     // One second of panel time (systemTick).
     void run();
     // Sets the clock words and the daylight-saving bit from the host clock;
-    // returns the seconds since the previous call (since 1970 at the first).
+    // returns the seconds since the previous call (since construction at the
+    // first).
     int64_t resyncClock();
 
 private:
@@ -62,7 +63,10 @@ private:
     IdleState &idle;
     const AlarmBarState &alarmBar;
     TickWakeUps &wakeUps;
-    int64_t lastHostTime = 0;   // [s since 1970] at the previous resyncClock
+    // [s since 1970] at the previous resyncClock, or at start-up: loading the
+    // schedules has them catch up once already, so the first minute counts
+    // as a jump only when the host clock jumped since.
+    int64_t lastHostTime;
 };
 
 } // namespace vela

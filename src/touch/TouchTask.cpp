@@ -34,6 +34,9 @@ constexpr uint32_t alarmInfoOptionAcknowledge = 2;
 
 // Trend controller keys.
 constexpr uint16_t trendBack = 1, trendForward = 2, trendZoomIn = 3, trendZoomOut = 4, trendCursor = 255;
+// One trend column covers 2^zoom rows; the views shift 32-bit words by the
+// zoom, so 31 is the last step they draw.
+constexpr uint8_t maxTrendZoom = 31;
 
 uint32_t consecutiveOnes(uint16_t mask)
 {
@@ -413,6 +416,8 @@ void TouchTask::trendKey(ObjectRecord object)
         block.setU32(offsetAt, block.u32(offsetAt) + (cursor ? 1 : page));
         break;
     case trendZoomIn:
+        if (zoom >= maxTrendZoom)
+            break;
         block.setU8(zoomAt, uint8_t(zoom + 1));
         if (!cursor) {
             block.setU32(offsetAt, block.u32(offsetAt) >> 1);
@@ -420,6 +425,8 @@ void TouchTask::trendKey(ObjectRecord object)
         }
         break;
     case trendZoomOut:
+        if (zoom == 0)
+            break;
         block.setU8(zoomAt, uint8_t(zoom - 1));
         if (!cursor) {
             block.setU32(offsetAt, block.u32(offsetAt) << 1);

@@ -55,18 +55,21 @@ void ValueEntry::enterKey(LayerRecord screen, EntryEngine engine, uint16_t key)
     const uint32_t flags = screen.dialogFlags();
     const EntryKey entryKey{key, (flags & EditFlag::restart) != 0, (flags & EditFlag::replace) != 0,
                             screen.dialogLength()};
-    const KeyResult result = runEngine(screen, engine, entryKey);
-    if (result == KeyResult::ignored)
+    const std::optional<KeyResult> result = runEngine(screen, engine, entryKey);
+    if (!result)
         return;
-    // The keyboard and the time and date entry find their place in the
+    // Every key an engine is given uses its edit flags up, one it ignores
+    // too. The keyboard and the time and date entry find their place in the
     // value itself and keep the restart flag.
     const bool keepsRestart = engine == EntryEngine::text || engine == EntryEngine::timeDate;
     screen.setDialogFlags(flags & ~(EditFlag::replace | (keepsRestart ? 0 : EditFlag::restart)));
-    if (result == KeyResult::rejected)
+    if (*result == KeyResult::rejected)
         mixer.playTone(ErrorBeep::frequency, ErrorBeep::duration);
 }
 
-KeyResult ValueEntry::runEngine(const LayerRecord &screen, EntryEngine engine, const EntryKey &key)
+// None when no engine takes the key: the engine none or dayCode, or a work
+// area past the end of the block.
+std::optional<KeyResult> ValueEntry::runEngine(const LayerRecord &screen, EntryEngine engine, const EntryKey &key)
 {
     const uint32_t area = screen.dialogAddress();
     switch (engine) {
@@ -92,16 +95,16 @@ KeyResult ValueEntry::runEngine(const LayerRecord &screen, EntryEngine engine, c
     case EntryEngine::dayCode:
         break;
     }
-    return KeyResult::ignored;
+    return std::nullopt;
 }
 
 // The 32-bit word of the work area, edited and written back unless the key
-// was ignored; nothing when the word would pass the end of the block.
+// was ignored; none when the word would pass the end of the block.
 template <typename Edit>
-KeyResult ValueEntry::editWord(uint32_t address, Edit edit)
+std::optional<KeyResult> ValueEntry::editWord(uint32_t address, Edit edit)
 {
     if (uint64_t(address) + sizeof(uint32_t) > SystemBlock::size)
-        return KeyResult::ignored;
+        return std::nullopt;
     uint32_t value = block.u32(address);
     const KeyResult result = edit(value);
     if (result != KeyResult::ignored)
@@ -110,11 +113,11 @@ KeyResult ValueEntry::editWord(uint32_t address, Edit edit)
 }
 
 template <typename Edit>
-KeyResult ValueEntry::editBytes(uint32_t address, Edit edit)
+std::optional<KeyResult> ValueEntry::editBytes(uint32_t address, Edit edit)
 {
     EntryBytes bytes;
     if (uint64_t(address) + bytes.size() > SystemBlock::size)
-        return KeyResult::ignored;
+        return std::nullopt;
     std::memcpy(bytes.data(), block.data() + address, bytes.size());
     const KeyResult result = edit(bytes);
     if (result != KeyResult::ignored)

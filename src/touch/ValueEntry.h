@@ -22,6 +22,7 @@
 #include "touch/TimeDateEntry.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vela {
 
@@ -51,14 +52,14 @@ public:
     }
 
     // Key `key` of input screen `screen` through `engine` (entryEngineFor);
-    // none and dayCode do nothing here. Clears the screen's edit flags as
-    // the engine asks.
+    // none and dayCode do nothing here. Every key an engine is given clears
+    // the screen's edit flags as that engine asks, a key it ignores too.
     void enterKey(LayerRecord screen, EntryEngine engine, uint16_t key);
 
 private:
-    KeyResult runEngine(const LayerRecord &screen, EntryEngine engine, const EntryKey &key);
-    template <typename Edit> KeyResult editWord(uint32_t address, Edit edit);
-    template <typename Edit> KeyResult editBytes(uint32_t address, Edit edit);
+    std::optional<KeyResult> runEngine(const LayerRecord &screen, EntryEngine engine, const EntryKey &key);
+    template <typename Edit> std::optional<KeyResult> editWord(uint32_t address, Edit edit);
+    template <typename Edit> std::optional<KeyResult> editBytes(uint32_t address, Edit edit);
     EntryScaling scalingOf(const LayerRecord &screen) const;
     uint32_t decimalsAllowedOf(const LayerRecord &screen) const;
 

@@ -1,5 +1,6 @@
 #include "audio/SoundClass.h"
 #include "PanelRun.h"
+#include "TraceRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,6 @@ SoundRecord constantSound(int16_t level, uint32_t count)
     record.samples.assign(count, level);
     return record;
 }
-
-struct TraceLines : vela::PanelTrace {
-    void traceEvent(vela::TraceKind kind, const std::string &event) override
-    {
-        if (kind == vela::TraceKind::sounds)
-            lines << QString::fromStdString(event);
-    }
-    QStringList lines;
-};
 
 struct MixerFixture : ::testing::Test {
     MixerFixture() { setEnabled(true); }
@@ -65,7 +57,7 @@ struct MixerFixture : ::testing::Test {
     }
 
     vela::SystemBlock block;
-    TraceLines trace;
+    vela::TraceRecorder trace{vela::TraceKind::sounds};
     QStringList errors;
     SoundClass sound{block, &trace, [this](const QString &text) { errors << text; }};
 };
@@ -201,7 +193,7 @@ TEST_F(MixerFixture, SlotsOutsideTheClickAndTheProjectSoundsDoNothing)
     sound.playSound(32);
     sound.playSound(-2);
     EXPECT_EQ(sound.activeVoices(), 0);
-    EXPECT_TRUE(trace.lines.isEmpty());
+    EXPECT_TRUE(trace.events.empty());
     sound.playSound(31);
     EXPECT_EQ(sound.activeVoices(), 1);
 }
@@ -221,7 +213,7 @@ TEST_F(MixerFixture, ProjectSoundsOfScriptsAreTracked)
     sound.playProjectSound(31);
     EXPECT_EQ(sound.activeVoices(), 2);
     EXPECT_TRUE(soundActive());
-    EXPECT_EQ(trace.lines, (QStringList{"sound 31", "sound 31"}));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"sound 31", "sound 31"}));
 }
 
 TEST_F(MixerFixture, StopAllSoundsFreesEveryVoice)
@@ -239,7 +231,7 @@ TEST_F(MixerFixture, PlaysAreTraced)
     sound.playSound(3);
     sound.playTone(1000, 200);
     sound.stopAllSounds();
-    EXPECT_EQ(trace.lines, (QStringList{"sound -1", "sound 3", "tone 1000 200", "stopsounds"}));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"sound -1", "sound 3", "tone 1000 200", "stopsounds"}));
 }
 
 TEST_F(MixerFixture, AFailedLoadLeavesTheRecordAndReports)

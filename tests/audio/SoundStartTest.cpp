@@ -1,6 +1,6 @@
 // The mixer at start-up: created with the panel, the click loaded from the
 // resources, the preload list's sounds in their slots (a missing or broken
-// one leaves its slot empty), the sound-enabled bit from the settings, and
+// one, or one whose name is too long, leaves its slot empty), the sound-enabled bit from the settings, and
 // the mixer reachable through the panel context.
 #include "PanelRun.h"
 
@@ -33,9 +33,12 @@ std::unique_ptr<PanelRun> startPanel(uint32_t panelFlags)
     initResources();
     auto panel = std::make_unique<PanelRun>(packPackage({
         {"settings.dat", settingsMember(6, panelFlags)},
-        {"preload.dat", soundPreload({"a.qvs", "missing.qvs", "bad.qvs", "a.qvs"})},
+        // Slot 4: a name of 32 characters reads as empty, which names no
+        // member, not even one stored with an empty name.
+        {"preload.dat", soundPreload({"a.qvs", "missing.qvs", "bad.qvs", "a.qvs", QByteArray(32, 'n')})},
         {"a.qvs", testSound()},
         {"bad.qvs", QByteArray(400, 'b')},
+        {"", testSound()},
     }));
     EXPECT_TRUE(panel->start());
     return panel;
@@ -52,7 +55,7 @@ TEST(SoundStart, TheClickAndThePreloadedSoundsAreInTheirSlots)
     const struct {
         int slot;
         int voicesAfter;
-    } plays[] = {{1, 0}, {2, 0}, {4, 0}, {0, 1}, {3, 2}, {-1, 3}};
+    } plays[] = {{1, 0}, {2, 0}, {4, 0}, {5, 0}, {0, 1}, {3, 2}, {-1, 3}};
     for (const auto &play : plays) {
         sound.playSound(play.slot);
         EXPECT_EQ(sound.activeVoices(), play.voicesAfter) << play.slot;

@@ -2,6 +2,7 @@
 // log's discard, the alarm test, network alarm input and output records,
 // indirect texts, enable bits, acknowledgement, the bar's entry, the beep
 // count and the report text.
+#include "TraceRecorder.h"
 #include "data/Alarming.h"
 #include "data/Conditions.h"
 
@@ -15,15 +16,6 @@ namespace {
 
 constexpr uint32_t value = 100;      // the watched value's address
 constexpr int64_t start = 1765711800; // 2025-12-14 11:30:00 UTC
-
-struct TraceLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::alarms)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 class AlarmingTest : public ::testing::Test {
 protected:
@@ -68,7 +60,7 @@ protected:
     SystemBlock block;
     PanelSettings settings;
     ManualClock clock{start};
-    TraceLog trace;
+    TraceRecorder trace{TraceKind::alarms};
     std::unique_ptr<Alarming> unit;
 };
 
@@ -117,7 +109,7 @@ TEST_F(AlarmingTest, The2017thAlarmLeaves1985Entries)
 }
 
 // The right operand is read with the left operand's type; float, signed and
-// unsigned comparisons by the left type.
+// unsigned order by the left type, equality and the bit tests by the patterns.
 TEST_F(AlarmingTest, TheAlarmTestReadsBothOperandsWithTheLeftType)
 {
     struct Case {
@@ -137,6 +129,12 @@ TEST_F(AlarmingTest, TheAlarmTestReadsBothOperandsWithTheLeftType)
         {"address read with the left type", ValueType::unsigned8, ConditionOperator::equal, false, 7, 0x507, true},
         {"bits", ValueType::unsigned16, ConditionOperator::anyBits, true, 0x0100, 0x0300, true},
         {"text type compares 0 with 0", ValueType::text, ConditionOperator::equal, true, 5, 6, true},
+        // Equality compares the 32-bit patterns, as conditions do.
+        {"float -0 is not 0", ValueType::float32, ConditionOperator::notEqual, true, 0x80000000, 0, true},
+        {"float NaN equals its own bits", ValueType::float32, ConditionOperator::equal, true, 0x7FC00001,
+         0x7FC00001, true},
+        {"float NaN of other bits", ValueType::float32, ConditionOperator::equal, false, 0x7FC00001,
+         0x7FC00002, false},
     };
     for (const Case &c : cases) {
         groups(1);
@@ -345,6 +343,41 @@ TEST_F(AlarmingTest, TheReportTextListsTheGroupsEntries)
     const std::string written = alarms.reportText();
     alarms.evaluateAlarms();
     EXPECT_EQ(alarms.reportText(), written) << "nothing new: the report stays";
+}
+
+// A report stops adding entries once its text passes the limit; the next
+// report starts anew with its own limit.
+TEST_F(AlarmingTest, EveryReportStopsAtItsOwnLimit)
+{
+    groups(1);
+    record(0).setGroupOptions(AlarmGroupOption::report | AlarmGroupOption::dateYmd);
+    setText(0, 0, "Window open");
+    Alarming &alarms = init();
+    for (int n = 0; n < 1500; ++n) {   // about 110 characters each: more than the limit holds
+        setValue(0, 1);
+        alarms.evaluateAlarms();
+        setValue(0, 0);
+        alarms.evaluateAlarms();
+    }
+    settings.setPanelFlags(PanelFlag::alarmOption);
+    setValue(0, 1);
+    clock.advance(1000);
+    alarms.evaluateAlarms();
+    const std::string first = alarms.reportText();
+    EXPECT_EQ(first.rfind("VelaPanel Alarmlist generated 2025/12/14 11:30:01\r\n", 0), 0u);
+    EXPECT_GT(first.size(), Alarming::reportLimit);
+    EXPECT_LT(first.size(), Alarming::reportLimit + 300) << "one entry past the limit at most";
+
+    setValue(0, 0);
+    clock.advance(60000);
+    alarms.evaluateAlarms();
+    const std::string second = alarms.reportText();
+    EXPECT_EQ(second.rfind("VelaPanel Alarmlist generated 2025/12/14 11:31:01\r\n\r\nAlarm: Window open"
+                           "\r\nTime: 2025/12/14 11:30:01\r\nReset Time: 2025/12/14 11:31:01",
+                           0),
+              0u)
+        << "the alarm that went starts the next report";
+    EXPECT_LT(second.size(), Alarming::reportLimit + 300);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // its caps and immediate effects, and the marks a flush sets and reports.
 #include "data/Datapoints.h"
 
+#include "TraceRecorder.h"
 #include "package/BlockCodec.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,6 @@
 
 namespace vela {
 namespace {
-
-// Collects the trace events.
-struct EventLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        events.push_back((kind == TraceKind::marks ? "marks: " : "other: ") + event);
-    }
-    std::vector<std::string> events;
-};
 
 QByteArray records(int count, size_t size)
 {
@@ -88,7 +80,7 @@ public:
     ProjectArchive archive;
     PanelSettings settings;
     SystemBlock block;
-    EventLog log;
+    TraceRecorder log;   // every kind: the unit reports marks only
     std::unique_ptr<Datapoints> unit;
 };
 
@@ -287,7 +279,7 @@ TEST(Datapoints, ModbusRecordNamedTwiceInAPassIsMarkedOnce)
     unit.flushSendBatch(batch);
     EXPECT_EQ(uint8_t(unit.modbusRrTable()[2 * int(modbusDatapointSize) + 1]), ModbusFlag::writeRequest);
     EXPECT_EQ(uint8_t(unit.modbusTrTable()[1 * int(modbusDatapointSize) + 1]), ModbusFlag::writeRequest);
-    EXPECT_EQ(tables.log.events, (std::vector<std::string>{"marks: mark modbusrr 2", "marks: mark modbustr 1"}));
+    EXPECT_EQ(tables.log.events, (std::vector<std::string>{"mark modbusrr 2", "mark modbustr 1"}));
     EXPECT_TRUE(batch.records(SendKind::modbusRr).empty());
 }
 
@@ -316,7 +308,7 @@ TEST(Datapoints, FortyNinthBacnetRecordGetsItsCopiesButNoMark)
         EXPECT_EQ(record(i).bacnetFlags(), i < 48 ? BacnetFlag::writeRequest : 0u) << i;
     }
     EXPECT_EQ(tables.log.events.size(), 48u);
-    EXPECT_EQ(tables.log.events.back(), "marks: mark bacnet 47");
+    EXPECT_EQ(tables.log.events.back(), "mark bacnet 47");
 }
 
 TEST(Datapoints, TouchBatchHoldsThirtyTwoOfAKind)
@@ -345,7 +337,7 @@ TEST(Datapoints, LonMarkStartsASendOrCountsAPendingUpdate)
     EXPECT_EQ(lon(0).pendingCounter(), 4u);
     EXPECT_EQ(batch.records(SendKind::lon).size(), 1u);
     unit.flushSendBatch(batch);
-    EXPECT_EQ(tables.log.events, std::vector<std::string>{"marks: mark lon 0"});
+    EXPECT_EQ(tables.log.events, std::vector<std::string>{"mark lon 0"});
 }
 
 // Links that name no record of an enabled table do nothing.

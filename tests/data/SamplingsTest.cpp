@@ -3,6 +3,7 @@
 // restarting, the clock that is not set, the typed reads of the channels,
 // and the periods applied on the panel with the rewrite of the working file
 // (whole or not at all).
+#include "TraceRecorder.h"
 #include "data/Samplings.h"
 
 #include <QDir>
@@ -42,15 +43,6 @@ QByteArray samplingRecord(Shape shape, uint32_t address = firstAddress)
     return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
 }
 
-struct TraceLines : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::samples)
-            lines.push_back(event);
-    }
-    std::vector<std::string> lines;
-};
-
 class SamplingsTest : public ::testing::Test {
 protected:
     SamplingsTest() : clock(loadTime), samplings(block, clock, dir.filePath("sampling.dat"), &trace) {}
@@ -85,7 +77,7 @@ protected:
     QTemporaryDir dir;
     SystemBlock block;
     ManualClock clock;
-    TraceLines trace;
+    TraceRecorder trace{TraceKind::samples};
     Samplings samplings;
 };
 
@@ -138,7 +130,7 @@ TEST_F(SamplingsTest, RecordsOutOfBoundsAreNotRun)
         EXPECT_EQ(block.u32(SystemAddress::samplingPeriod + 4 * i), shapes[i].period) << "record " << i;
     }
     runAt(8, 7);
-    EXPECT_EQ(trace.lines, std::vector<std::string>{"sample 6 0"});
+    EXPECT_EQ(trace.events, std::vector<std::string>{"sample 6 0"});
     EXPECT_EQ(state(6).samples.at(0), 7u);
 }
 
@@ -162,13 +154,13 @@ TEST_F(SamplingsTest, TheFirstRowComesEightSecondsAfterLoadingAndOnePerPeriodAft
 {
     samplings.loadSamplings(samplingRecord({2, 80, 10, 160}));
     EXPECT_FALSE(runAt(7, 1));
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_TRUE(trace.events.empty());
     EXPECT_EQ(sample(0), noSample);
     EXPECT_TRUE(runAt(8, 2)) << "a run that stores a row says so";
     EXPECT_FALSE(runAt(9, 3));
     EXPECT_FALSE(runAt(17, 4));
     EXPECT_TRUE(runAt(18, 5));
-    EXPECT_EQ(trace.lines, (std::vector<std::string>{"sample 0 0", "sample 0 1"}));
+    EXPECT_EQ(trace.events, (std::vector<std::string>{"sample 0 0", "sample 0 1"}));
     EXPECT_EQ(sample(0, 0), 2u);
     EXPECT_EQ(sample(0, 1), 1002u);
     EXPECT_EQ(sample(1, 0), 5u);
@@ -187,7 +179,7 @@ TEST_F(SamplingsTest, APeriodShorterThanTheStartDelayRestartsAtTheFirstRun)
 {
     samplings.loadSamplings(samplingRecord({1, 10, 2, 10}));
     runAt(5, 9);
-    EXPECT_EQ(trace.lines, std::vector<std::string>{"sample 0 0"});
+    EXPECT_EQ(trace.events, std::vector<std::string>{"sample 0 0"});
     EXPECT_EQ(state().firstRowTime, uint32_t(loadTime + 4));
     EXPECT_EQ(state().nextSampleTime, uint32_t(loadTime + 4));
     EXPECT_EQ(sample(0), 9u);
@@ -216,7 +208,7 @@ TEST_F(SamplingsTest, ARowPastTheRingDropsAnEighthOfIt)
     EXPECT_EQ(state().currentRow, 70u);
     EXPECT_EQ(state().firstRowTime, uint32_t(loadTime + 8 + 100));
     EXPECT_EQ(state().endTime, uint32_t(loadTime + 8 + 100 + 800));
-    EXPECT_EQ(trace.lines.back(), "sample 0 70");
+    EXPECT_EQ(trace.events.back(), "sample 0 70");
 }
 
 // A gap that would drop more than a quarter of the buffer's values starts
@@ -272,7 +264,7 @@ TEST_F(SamplingsTest, AClockIn2010StoresNothing)
         clock.set(1262304000 + second);
         EXPECT_FALSE(samplings.runSamplings());
     }
-    EXPECT_TRUE(trace.lines.empty());
+    EXPECT_TRUE(trace.events.empty());
     EXPECT_EQ(state().samples, std::vector<uint32_t>(10, noSample));
 }
 

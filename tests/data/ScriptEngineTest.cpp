@@ -3,6 +3,7 @@
 // safe forms for hostile scripts.
 #include "data/ScriptEngine.h"
 
+#include "TraceRecorder.h"
 #include "data/Conditions.h"
 
 #include <gtest/gtest.h>
@@ -59,15 +60,6 @@ struct RecordingEffects : ScriptEffects {
     int32_t backgroundResult = 0x10000007;
 };
 
-struct RecordingTrace : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::scripts)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
-
 class ScriptEngineTest : public ::testing::Test {
 protected:
     // Appends a script of `kind` over `cmds` (stored after the commands so far).
@@ -122,7 +114,7 @@ protected:
     std::vector<uint8_t> commands;
     SystemBlock block;
     RecordingEffects effects;
-    RecordingTrace trace;
+    TraceRecorder trace{TraceKind::scripts};
     std::unique_ptr<ScriptEngine> engine_;
 };
 

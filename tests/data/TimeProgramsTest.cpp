@@ -2,6 +2,7 @@
 // ends), the loaders with their working copies, and schedule runs against the
 // clock words: day codes, the 255 wildcards, calendars, catch-up, the trace,
 // a send batch per schedule and the bounds of calendar and event indexes.
+#include "TraceRecorder.h"
 #include "data/TimePrograms.h"
 
 #include <QDate>
@@ -24,15 +25,6 @@ struct PerformedEvents : EventActions {
     }
     std::vector<uint32_t> performed;
     std::vector<size_t> batchSizes;   // LON records in the batch when each event began
-};
-
-struct TraceLines : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::schedules)
-            lines.push_back(event);
-    }
-    std::vector<std::string> lines;
 };
 
 // One switching time of a schedule.
@@ -114,7 +106,7 @@ protected:
     ProjectTables project;
     Datapoints datapoints;
     PerformedEvents events;
-    TraceLines trace;
+    TraceRecorder trace{TraceKind::schedules};
     TimePrograms programs;
 };
 
@@ -372,7 +364,7 @@ TEST_F(TimeProgramsTest, IndexesPastTheirTablesDoNothing)
     record[int(ScheduleOffset::entryCount)] = char(1000 & 0xFF);
     loadSchedules({record});
     EXPECT_EQ(runAt(2024, 3, 5, 8, 0), Events{3});
-    EXPECT_EQ(trace.lines.back(), "schedule 0 event 3");
+    EXPECT_EQ(trace.events.back(), "schedule 0 event 3");
 
     // Today past the day indexes a calendar holds is never marked.
     programs.loadCalendars(calendarMarking({0}));
@@ -387,9 +379,10 @@ TEST_F(TimeProgramsTest, IndexesPastTheirTablesDoNothing)
 TEST_F(TimeProgramsTest, EachScheduleTracesItsEventsAndFlushesItsOwnBatch)
 {
     loadSchedules({scheduleRecord({{9, 8, 0, 1}, {9, 8, 0, 2}}), scheduleRecord({{9, 8, 0, 3}})});
-    trace.lines.clear();
+    trace.clear();
     EXPECT_EQ(runAt(2024, 3, 5, 8, 0), (Events{1, 2, 3}));
-    EXPECT_EQ(trace.lines, (std::vector<std::string>{"schedule 0 event 1", "schedule 0 event 2", "schedule 1 event 3"}));
+    EXPECT_EQ(trace.events,
+              (std::vector<std::string>{"schedule 0 event 1", "schedule 0 event 2", "schedule 1 event 3"}));
     // The second event of schedule 0 finds the first one's mark; schedule 1
     // begins with an empty batch.
     EXPECT_EQ(events.batchSizes, (std::vector<size_t>{0, 1, 0}));

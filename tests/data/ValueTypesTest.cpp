@@ -129,8 +129,9 @@ TEST(ValueTypes, ColumnsKeepWhatEachConsumerAccepted)
         EXPECT_EQ(info.isScriptOperand && info.width == 1, before::scriptFillKind(t)) << t;
         EXPECT_EQ(info.levelWidth, before::barRead(t).width) << t;
         EXPECT_EQ(info.levelWidth, before::sliderStore(t)) << t;
-        if (info.levelWidth < 4)
+        if (info.levelWidth < 4) {
             EXPECT_EQ(info.isSigned, before::barRead(t).isSigned) << t;
+        }
     }
 }
 

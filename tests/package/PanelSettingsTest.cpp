@@ -3,6 +3,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace vela;
@@ -64,6 +65,44 @@ TEST(PanelSettings, ModelTable)
         EXPECT_EQ(model.displayOffsetX, c.x) << c.code;
         EXPECT_EQ(model.displayOffsetY, c.y) << c.code;
         EXPECT_EQ(model.title.toStdString(), c.title) << c.code;
+    }
+}
+
+// The picture is the one whose opening holds the panel, bit 6's orientation
+// first; its opening gives the offsets. Code 0 and unknown codes keep the
+// original picture while it holds the panel; other sizes get the plain bezel,
+// unless the size is past the limits.
+TEST(PanelSettings, TheFrameHoldsThePanel)
+{
+    constexpr int bezel = -1;
+    struct Case {
+        uint32_t code, flags, width, height;
+        int frame, x, y;
+    } cases[] = {
+        {6, 0, 480, 800, 0, 120, 121},
+        {6, PanelFlag::swapOffsets, 800, 480, 1, 121, 120},
+        {6, PanelFlag::swapOffsets, 480, 800, 0, 120, 121},   // the size decides
+        {2, 0, 1024, 768, 7, 107, 103},
+        {2, PanelFlag::swapOffsets, 768, 1024, 6, 103, 107},
+        {2, 0, 600, 1000, 6, 103, 107},                       // smaller than the opening
+        {8, 0, 200, 200, 2, 218, 164},                        // both hold it: bit 6's first
+        {8, PanelFlag::swapOffsets, 200, 200, 3, 164, 218},
+        {6, 0, 600, 1000, bezel, plainBezelWidth, plainBezelWidth},
+        {0, 0, 480, 800, 0, 118, 118},
+        {5, 0, 480, 800, 0, 0, 0},
+        {5, 0, 1024, 768, bezel, plainBezelWidth, plainBezelWidth},
+        {8, 0, 8193, 100, 0, 218, 164},                       // refused later: the original picture
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes = settingsBytes(c.code, c.flags, "Hall");
+        qToLittleEndian<uint32_t>(c.width, bytes.data() + SettingsOffset::panelWidth);
+        qToLittleEndian<uint32_t>(c.height, bytes.data() + SettingsOffset::panelHeight);
+        const DeviceModel model = chooseModel(load(bytes));
+        const std::string name = std::to_string(c.code) + " " + std::to_string(c.flags) + " " + std::to_string(c.width)
+            + " x " + std::to_string(c.height);
+        EXPECT_EQ(model.frameIndex, c.frame) << name;
+        EXPECT_EQ(model.displayOffsetX, c.x) << name;
+        EXPECT_EQ(model.displayOffsetY, c.y) << name;
     }
 }
 

@@ -2,6 +2,7 @@
 // alarm it shows, its buttons, its beep), the redraw queue's alarm entries,
 // the alarm list's state bits and the list's keys with the PIN pop-up.
 #include "PanelRun.h"
+#include "TraceRecorder.h"
 
 #include "data/Conditions.h"
 #include "package/BlockCodec.h"
@@ -22,22 +23,20 @@ constexpr uint32_t workArea = SystemAddress::entryText;
 constexpr uint32_t navy = 0xFF000080;
 constexpr uint32_t listLayer = 1, editorLayer = 2, pinLayer = 3, standbyLayer = 4;
 
-struct Events : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind != TraceKind::marks)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
-
 // Alarm groups of `conditions` each: condition i is true while the byte at
 // watched + i is 1.
-QByteArray alarmTable(uint32_t groups, uint32_t conditions)
+using AlarmTable = std::vector<uint8_t>;
+
+QByteArray bytesOf(const std::vector<uint8_t> &records)
 {
-    QByteArray table(int(groups * alarmRecordSize), '\0');
+    return QByteArray(reinterpret_cast<const char *>(records.data()), int(records.size()));
+}
+
+AlarmTable alarmTable(uint32_t groups, uint32_t conditions)
+{
+    AlarmTable table(groups * alarmRecordSize, 0);
     for (uint32_t g = 0; g < groups; ++g) {
-        const AlarmRecord record(reinterpret_cast<uint8_t *>(table.data()) + g * alarmRecordSize);
+        const AlarmRecord record(table.data() + g * alarmRecordSize);
         record.setConditionCount(conditions);
         std::memcpy(record.data(), g == 0 ? "Heating" : "Ventilation", g == 0 ? 7 : 11);
         for (uint32_t i = 0; i < conditions; ++i) {
@@ -59,32 +58,32 @@ protected:
     // A panel of `width` x 272 with the alarm table; layers: 0 a plain
     // screen, 1 the alarm list (object 90 a list text of kind 253), 2 the
     // enable editor, 3 the PIN pop-up, 4 standby.
-    void start(const QByteArray &alarms, int width = 480)
+    void start(const AlarmTable &alarms, int width = 480)
     {
         QByteArray settings = settingsMember();
         qToLittleEndian<uint32_t>(uint32_t(width), settings.data() + SettingsOffset::panelWidth);
         qToLittleEndian<uint32_t>(272, settings.data() + SettingsOffset::panelHeight);
         panel = std::make_unique<PanelRun>(packPackage({{"settings.dat", settings},
-                                                        {"alarming.dat", BlockCodec::packBlock(alarms)}}));
+                                                        {"alarming.dat", BlockCodec::packBlock(bytesOf(alarms))}}));
         panel->project->setTrace(&events);
         ASSERT_TRUE(panel->start());
-        QByteArray objects(91 * int(objectRecordSize), '\0');
-        ObjectRecord list(reinterpret_cast<uint8_t *>(objects.data()) + 90 * objectRecordSize);
+        std::vector<uint8_t> objects(91 * objectRecordSize, 0);
+        ObjectRecord list(objects.data() + 90 * objectRecordSize);
         list.setType(ObjectType::listText);
         list.setCount(253);
-        QByteArray layers(5 * int(layerRecordSize), '\0');
+        std::vector<uint8_t> layers(5 * layerRecordSize, 0);
         for (uint32_t k = 0; k < 5; ++k) {
-            LayerRecord layer(reinterpret_cast<uint8_t *>(layers.data()) + k * layerRecordSize);
+            LayerRecord layer(layers.data() + k * layerRecordSize);
             layer.setLayerFlags(LayerFlag::clearFrame);
             layer.setClearColour(0xFF000000);
             layer.setDialogAddress(workArea);
             if (k == listLayer || k == editorLayer)
                 layer.setObjectCount(91);
         }
-        tables().loadObjects(objects);
-        tables().loadLayers(layers);
+        tables().loadObjects(bytesOf(objects));
+        tables().loadLayers(bytesOf(layers));
         panel->advance(160);   // the start screen is drawn in full
-        events.events.clear();
+        events.clear();
     }
     void pass() { panel->advance(150); }
     void setValue(uint32_t i, uint8_t v) { context().systemBlock.setU8(watched + i, v); }
@@ -96,13 +95,10 @@ protected:
     Alarming &alarming() { return panel->project->alarming(); }
     ScreenNavigator &navigator() { return panel->project->navigator(); }
     LayerRecord layer(uint32_t k) { return *tables().runtimeRecords().layer(k); }
-    AlarmRecord group(QByteArray &table, uint32_t g)
-    {
-        return AlarmRecord(reinterpret_cast<uint8_t *>(table.data()) + g * alarmRecordSize);
-    }
+    AlarmRecord group(AlarmTable &table, uint32_t g) { return AlarmRecord(table.data() + g * alarmRecordSize); }
     void key(uint16_t code) { panel->project->alarmKeys().alarmKey(layer(navigator().currentLayer()), code); }
 
-    Events events;
+    TraceRecorder events{TraceKind::sounds, TraceKind::alarms, TraceKind::layers};
     std::unique_ptr<PanelRun> panel;
 };
 
@@ -118,7 +114,7 @@ TEST_F(AlarmRunTest, TheBarsGeometryFollowsThePanelWidth)
     for (const Case c : {Case{480, 52, 400, 450}, Case{800, 52, 720, 770}, Case{1024, 62, 940, 990},
                          Case{640, 52, 560, 610}}) {
         for (const uint8_t atTop : {0, 1}) {
-            QByteArray alarms = alarmTable(1, 1);
+            AlarmTable alarms = alarmTable(1, 1);
             group(alarms, 0).setBarAtTop(atTop);
             start(alarms, c.width);
             setValue(0, 1);
@@ -141,7 +137,7 @@ TEST_F(AlarmRunTest, TheBarsGeometryFollowsThePanelWidth)
 // Of priorities 20 and 5 the bar shows 5, drawn as "005" in that alarm's colour.
 TEST_F(AlarmRunTest, TheBarShowsTheLowestPriorityAsThreeDigits)
 {
-    QByteArray alarms = alarmTable(2, 1);
+    AlarmTable alarms = alarmTable(2, 1);
     group(alarms, 0).setPriority(0, 20);
     group(alarms, 1).setPriority(0, 5);
     group(alarms, 0).condition(0).setColour(0xFF00FF00);
@@ -172,14 +168,14 @@ TEST_F(AlarmRunTest, TheBarShowsTheLowestPriorityAsThreeDigits)
 // that drawing counts as not drawn.
 TEST_F(AlarmRunTest, TheBarBeepsOnEvery33rdDrawing)
 {
-    QByteArray alarms = alarmTable(1, 1);
+    AlarmTable alarms = alarmTable(1, 1);
     group(alarms, 0).setAlarmOptions(0, AlarmOption::beep | AlarmOption::beepHidesBar);
     start(alarms);
     setValue(0, 1);
     alarming().evaluateAlarms();
     std::vector<int> hidden;
     for (int drawing = 1; drawing <= 66; ++drawing) {
-        events.events.clear();
+        events.clear();
         const AlarmBarResult result = panel->project->alarmViews().drawAlarmBar();
         if (result == AlarmBarResult::drawnHidden)
             hidden.push_back(drawing);
@@ -196,7 +192,7 @@ TEST_F(AlarmRunTest, TheBarBeepsInStepWhenRepeatedPassesAreSkipped)
 {
     std::vector<int> beeps[2];
     for (const uint32_t options : {0u, AlarmOption::beep, AlarmOption::beepHidesBar}) {
-        QByteArray alarms = alarmTable(1, 1);
+        AlarmTable alarms = alarmTable(1, 1);
         group(alarms, 0).setAlarmOptions(0, options);
         for (const bool skipping : {false, true}) {
             start(alarms);
@@ -207,7 +203,7 @@ TEST_F(AlarmRunTest, TheBarBeepsInStepWhenRepeatedPassesAreSkipped)
             int repeats = 0;
             beeps[skipping].clear();
             for (int k = 0; k < 70; ++k) {
-                events.events.clear();
+                events.clear();
                 pass();
                 repeats += panel->project->renderer().passRepeats();
                 if (std::count(events.events.begin(), events.events.end(), "tone 1500 1000") != 0)
@@ -231,7 +227,7 @@ TEST_F(AlarmRunTest, AcknowledgingAllEntriesRemovesTheBar)
     pass();
     EXPECT_EQ(alarming().barState().shown, 1u);
     EXPECT_EQ(events.events, (std::vector<std::string>{"alarm come 0 0", "alarm come 0 1"}));
-    events.events.clear();
+    events.clear();
     IdleState &idle = panel->project->idleState();
     idle.homeIdle = idle.standbyIdle = idle.saverIdle = 9;
 
@@ -245,7 +241,7 @@ TEST_F(AlarmRunTest, AcknowledgingAllEntriesRemovesTheBar)
     EXPECT_EQ(pixel(0, 271), 0xFF000000u) << "the screen was drawn without the bar";
     EXPECT_EQ(idle.homeIdle + idle.standbyIdle + idle.saverIdle, 0u);
     EXPECT_EQ(events.events.back(), "layer 0");
-    events.events.clear();
+    events.clear();
     pass();
     EXPECT_EQ(events.events, std::vector<std::string>{}) << "no more screen draws";
 }
@@ -284,7 +280,7 @@ TEST_F(AlarmRunTest, TheListWritesItsStateBits)
         {"enable editor", 0, 0, 0, 0x80000002, false, 0xFFFFFFFC, 0, 0xDEAD},
     };
     for (const Case &c : cases) {
-        QByteArray alarms = alarmTable(2, 2);
+        AlarmTable alarms = alarmTable(2, 2);
         group(alarms, 0).setAcknowledgeLevel(3);
         start(alarms);
         alarming().setEnableBits(1, 0);
@@ -316,7 +312,7 @@ TEST_F(AlarmRunTest, TheListWritesItsStateBits)
 // group's level is not granted and a code guards it.
 TEST_F(AlarmRunTest, TheListKeysPageAndAcknowledge)
 {
-    QByteArray alarms = alarmTable(2, 1);
+    AlarmTable alarms = alarmTable(2, 1);
     group(alarms, 1).setAcknowledgeLevel(2);
     start(alarms);
     context().settings.setAccessCode(2, 4711);
@@ -370,7 +366,7 @@ TEST_F(AlarmRunTest, TheListKeysPageAndAcknowledge)
     EXPECT_EQ(navigator().currentLayer(), listLayer);
     EXPECT_EQ(word(0), 1u);
     navigator().login(2);
-    events.events.clear();
+    events.clear();
     key(AlarmKey::acknowledgeAll);
     EXPECT_EQ(navigator().currentLayer(), listLayer);
     EXPECT_EQ(events.events, std::vector<std::string>{}) << "group 1 has no entries to acknowledge";

@@ -339,8 +339,14 @@ TEST_F(ScheduleTextTest, KindsOfText)
         {1, 8, 1, "**"},       {1, 10, 0, "15"},      {1, 11, 0, "Comfort"}, {1, 11, 1, "-"},
         {1, 11, 3, "-"},       {1, 12, 0, "00"},      {1, 12, 1, "00"},      {0, 2, 0, "None"},
         {0, 3, 0, "00"},       {0, 5, 0, ""},         {0, 6, 0, ""},         {0, 7, 0, ""},
-        {2, 0, 0, ""},         {1, 13, 0, ""},        {1, 8, 64, ""},
+        {1, 13, 0, ""},        {1, 8, 64, ""},        {1, 4, 64, ""},        {1, 11, 64, ""},
+        // Kinds without a position answer at any position.
+        {1, 0, 64, "Heating"}, {1, 1, 200, "02"},     {1, 2, 64, "Winter"},  {1, 3, 64, "01"},
+        {1, 12, 64, "00"},
+        // Schedule 2 is the working copy, here of schedule 1; 3 is none.
+        {2, 0, 0, "Heating"},  {2, 8, 0, "06"},       {2, 1, 0, "03"},       {3, 0, 0, ""},
     };
+    programs->copyScheduleForEditing(1);
     for (const auto &row : rows)
         EXPECT_EQ(text(row.schedule, row.kind, row.position), row.text)
             << "schedule " << row.schedule << " kind " << int(row.kind) << " at " << row.position;
@@ -371,27 +377,37 @@ TEST_F(ScheduleTextTest, NextDateFromTodayByDayCode)
     }
 }
 
+// Every kind but the three dialogs and 250..252 is a schedule text whose
+// periodic entry starts at second 0, so it comes back by the clock's second 30.
 TEST_F(ScheduleTextTest, AListTextShowsItsKindAndComesBackEvery30Seconds)
 {
     const ObjectRecord list = object(firstObject);
     list.setType(ObjectType::listText);
-    list.setCount(0);
     list.setTextOffset(1);
     list.setLinkLayer(0);
     layer(dialog).setLayerFlags(0);
-    panel->project->navigator().gotoLayer(dialog, DrawMode::full);
-    bool queued = false;
-    for (size_t k = 0; k < context->redrawQueue.size(); ++k) {
-        const RedrawEntry entry = context->redrawQueue.entry(k);
-        queued |= entry.requestType == RequestType::periodicDraw && entry.periodSeconds == 30
-            && entry.layerIndex == dialog && entry.drawMode == 0 && entry.lastObject == 0;
+    const struct {
+        uint8_t kind;
+        bool queued;
+    } rows[] = {{0, true}, {12, true}, {13, true}, {249, true}, {250, false}, {251, false}, {252, false}};
+    for (const auto &row : rows) {
+        list.setCount(row.kind);
+        block().setU32(SystemAddress::clockSecond, 17);
+        panel->project->navigator().gotoLayer(dialog, DrawMode::full);
+        size_t periodic = 0;
+        for (size_t k = 0; k < context->redrawQueue.size(); ++k) {
+            const RedrawEntry entry = context->redrawQueue.entry(k);
+            if (entry.requestType != RequestType::periodicDraw)
+                continue;
+            ++periodic;
+            EXPECT_EQ(entry.periodSeconds, 30) << int(row.kind);
+            EXPECT_EQ(entry.lastSecond, 0) << int(row.kind);
+            EXPECT_EQ(entry.layerIndex, dialog);
+            EXPECT_EQ(entry.drawMode, 0u);
+            EXPECT_EQ(entry.lastObject, 0u);
+        }
+        EXPECT_EQ(periodic, row.queued ? 1u : 0u) << int(row.kind);
     }
-    EXPECT_TRUE(queued);
-
-    list.setCount(251);   // a kind that draws nothing
-    panel->project->navigator().gotoLayer(dialog, DrawMode::full);
-    for (size_t k = 0; k < context->redrawQueue.size(); ++k)
-        EXPECT_NE(context->redrawQueue.entry(k).requestType, RequestType::periodicDraw);
 }
 
 } // namespace

@@ -21,9 +21,12 @@ TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
 
     QByteArray archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[0] = 1;   // wrong magic
-    const auto broken = makeFromBlock(BlockCodec::packBlock(archive));
-    EXPECT_FALSE(broken->ready());
-    EXPECT_EQ(broken->host.errors, QStringList({"VELAPlay Error: Project broken!"}));
+    // A block that unpacks to nothing is read; its magic is missing.
+    for (const QByteArray &unpacked : {archive, QByteArray()}) {
+        const auto broken = makeFromBlock(BlockCodec::packBlock(unpacked));
+        EXPECT_FALSE(broken->ready());
+        EXPECT_EQ(broken->host.errors, QStringList({"VELAPlay Error: Project broken!"})) << unpacked.size();
+    }
 
     archive = writeArchive({}, {{"settings.dat", settingsMember()}}, nullptr);
     archive[archive.size() - 1] = 0;   // end marker
@@ -264,7 +267,7 @@ TEST_F(PanelFixture, TouchInPanelPixels)
 // Start-up loads calendars, events and schedules and creates the schedule
 // task after the periodic one (priority 128, accumulating, first run after
 // 1000 ms): started at 10:15 with switching times at 08:00 and 12:00 and the
-// catch-up bit, its first run performs the 08:00 event.
+// catch-up bit, its first run performs the 08:00 event, once.
 TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
 {
     const auto bytesOf = [](const std::vector<uint8_t> &record) {
@@ -316,11 +319,21 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
     EXPECT_EQ(task.period, 0);
     EXPECT_EQ(project.taskSlot(5).taskType, TaskType::delayedActions);
 
+    SystemBlock &block = project.context().systemBlock;
     panel.advance(990);
-    EXPECT_EQ(project.context().systemBlock.u32(600), 0u);
+    EXPECT_EQ(block.u32(600), 0u);
     panel.advance(20);
-    EXPECT_EQ(project.context().systemBlock.u32(600), 100u);
+    EXPECT_EQ(block.u32(600), 100u);
     EXPECT_FALSE(project.timePrograms().catchUpPending());
+
+    // The first minute runs the schedules without catching up again; after
+    // a jump of the host clock the next minute does.
+    block.setU32(600, 0);
+    panel.advance(60000);
+    EXPECT_EQ(block.u32(600), 0u) << "the first minute caught up a second time";
+    panel.clock.set(panel.clock.now() + 3600);
+    panel.advance(60000);
+    EXPECT_EQ(block.u32(600), 100u) << "the minute after the jump catches up";
 }
 
 // Start-up loads the samplings after the schedules and creates the sampling
@@ -329,15 +342,16 @@ TEST_F(PanelFixture, TheScheduleTaskCatchesUpAfterStart)
 // the panel clock reaches 8 s after the load.
 TEST_F(PanelFixture, TheSamplingTaskStoresTheFirstRowEightSecondsAfterStart)
 {
-    QByteArray record(int(samplingRecordSize), '\0');
-    const SamplingRecord sampling(reinterpret_cast<uint8_t *>(record.data()));
+    std::vector<uint8_t> record(samplingRecordSize, 0);
+    const SamplingRecord sampling(record.data());
     sampling.setChannelCount(1);
     sampling.setRowCount(60);
     sampling.setSamplePeriod(10);
     sampling.setValueCount(60);
     sampling.channel(0).setValueAddress(700);
     sampling.channel(0).setValueType(uint8_t(ValueType::unsigned32));
-    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", record}}));
+    const QByteArray member(reinterpret_cast<const char *>(record.data()), int(record.size()));
+    PanelRun panel(packPackage({{"settings.dat", settingsMember()}, {"sampling.dat", member}}));
     ASSERT_TRUE(panel.start());
     ProjectClass &project = *panel.project;
     ASSERT_EQ(project.samplings().samplingCount(), 1u);

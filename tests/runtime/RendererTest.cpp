@@ -553,6 +553,28 @@ TEST_F(RendererTest, BackAndForthAnimationTurns)
     }
 }
 
+// A layer entered quietly (the standby screen) neither steps nor draws its
+// animations: the counter and the frame stay where the passes left them.
+TEST_F(RendererTest, AQuietlyEnteredLayerLeavesItsAnimationsAlone)
+{
+    const uint32_t animation = screen.object(ObjectType::animation, 0, 0, 10, 10);
+    screen.set32(animation, ObjectOffset::flags, ObjectFlag::counterWraps | 0x04);   // a frame per step
+    screen.set32(animation, ObjectOffset::maxValue, 100);
+    screen.layer(0, 1);
+    screen.install(*tables);
+    renderer->drawLayer(0, DrawMode::full);
+    for (int pass = 0; pass < 3; ++pass)
+        renderer->drawLayer(0, 0);
+    const ObjectRecord record = objectRecord(0);
+    ASSERT_EQ(record.releaseId(), 3);
+    ASSERT_EQ(record.linkLayer(), 2);
+    renderer->drawLayer(0, DrawMode::enterQuiet);
+    EXPECT_EQ(record.releaseId(), 3);
+    EXPECT_EQ(record.linkLayer(), 2);
+    renderer->drawLayer(0, 0);
+    EXPECT_EQ(record.releaseId(), 4) << "the passes go on from there";
+}
+
 // An animation with a condition (and without the condition-copy flag) is
 // queued once by a full draw, so each pass advances it one step.
 TEST_F(RendererTest, ConditionalAnimationAdvancesOneStepPerPass)

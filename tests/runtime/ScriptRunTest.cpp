@@ -1,6 +1,7 @@
 // Scripts in the running panel: the redraw task runs the scripts that a
 // full draw queued, and a script's layer request changes the screen.
 #include "PanelFixture.h"
+#include "TraceRecorder.h"
 #include "package/BlockCodec.h"
 #include "package/ScriptRecords.h"
 
@@ -10,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-struct EventTrace : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::layers || kind == TraceKind::scripts)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
 
 QByteArray bytesOf(const std::vector<uint8_t> &bytes)
 {
@@ -86,7 +78,7 @@ TEST_F(ScriptRunTest, LayerScriptChangesAValueAndTheScreen)
                        {"objects.dat", BlockCodec::packBlock(QByteArray())},
                        {"script.dat", BlockCodec::packBlock(bytesOf(headers))},
                        {"scriptcmd.dat", BlockCodec::packBlock(bytesOf(scriptCommands))}});
-    EventTrace trace;
+    TraceRecorder trace{TraceKind::layers, TraceKind::scripts};
     panel->project->setTrace(&trace);
     ASSERT_TRUE(panel->start());
     panel->advance(1500);   // ten redraw passes
@@ -222,13 +214,13 @@ TEST_F(ScriptRunTest, PassStopsAtItsCommandBudgetAndTheNextGoesOn)
 {
     static_assert(Renderer::passCommandBudget == ScriptEngine::instructionLimit);
     auto panel = makeFromBlock(scriptsPackage({true, false, false, true, true, false}));
-    EventTrace trace;
+    TraceRecorder trace{TraceKind::layers, TraceKind::scripts};
     panel->project->setTrace(&trace);
     ASSERT_TRUE(panel->start());
     Renderer &renderer = panel->project->renderer();
     ScriptEngine &scripts = panel->project->scripts();
     const auto pass = [&] {
-        trace.events.clear();
+        trace.clear();
         renderer.runRedrawQueue(scripts);
         return trace.events;
     };
@@ -251,14 +243,14 @@ TEST_F(ScriptRunTest, ManyLongScriptsRunOnePerPass)
 {
     const size_t count = 20;
     auto panel = makeFromBlock(scriptsPackage(std::vector<bool>(count, true)));
-    EventTrace trace;
+    TraceRecorder trace{TraceKind::layers, TraceKind::scripts};
     panel->project->setTrace(&trace);
     ASSERT_TRUE(panel->start());
     Renderer &renderer = panel->project->renderer();
     ScriptEngine &scripts = panel->project->scripts();
     renderer.runRedrawQueue(scripts);   // the start screen
     for (size_t k = 0; k < 2 * count; ++k) {
-        trace.events.clear();
+        trace.clear();
         renderer.runRedrawQueue(scripts);
         EXPECT_EQ(trace.events, std::vector<std::string>({"script " + std::to_string(k % count) + " 0"}));
         EXPECT_EQ(scripts.lastRunCommands(), ScriptEngine::instructionLimit);

@@ -259,8 +259,9 @@ TEST(TaskScheduler, SleepingUntilDueRunsTheSameTasksAsTenMillisecondSteps)
         ASSERT_GT(stepped.log.size(), 300u);
         EXPECT_EQ(sleeping.log, stepped.log) << sweepsPerTick << " sweeps a tick";
         EXPECT_EQ(late, 0) << sweepsPerTick << " sweeps a tick";
-        if (sweepsPerTick == 1)
+        if (sweepsPerTick == 1) {
             EXPECT_LT(wakes, ticks / 4) << "the host woke " << wakes << " times";
+        }
     }
 }
 

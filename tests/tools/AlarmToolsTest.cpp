@@ -1,7 +1,6 @@
 // The alarms of velapack: the "alarms" section of build and the alarm
 // references of check.
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
+#include "BuiltProject.h"
 
 #include "data/Conditions.h"
 #include "package/AlarmRecords.h"
@@ -16,19 +15,10 @@ namespace {
 
 const QByteArray layers = R"("layers": [{"name": "home"}, {"name": "alarm list"}])";
 
-bool compile(const QByteArray &alarms, CompiledProject *project, QString *error)
+BuiltProject compile(const QByteArray &alarms)
 {
-    const QByteArray json = R"({"settings": {"panelWidth": 480, "panelHeight": 800}, )" + layers
-        + (alarms.isEmpty() ? QByteArray() : ", \"alarms\": " + alarms) + "}";
-    return compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), project, error);
-}
-
-QByteArray alarmMember(const CompiledProject &project)
-{
-    for (const ArchiveMember &member : project.members)
-        if (member.name == QLatin1String("alarming.dat"))
-            return BlockCodec::unpackBlock(member.data);
-    return QByteArray();
+    return buildProject(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, )" + layers
+                        + (alarms.isEmpty() ? QByteArray() : ", \"alarms\": " + alarms) + "}");
 }
 
 uint32_t u32(const QByteArray &bytes, size_t offset)
@@ -38,9 +28,7 @@ uint32_t u32(const QByteArray &bytes, size_t offset)
 
 TEST(AlarmTools, GroupsAndConditionsCompileByFieldName)
 {
-    CompiledProject project;
-    QString error;
-    ASSERT_TRUE(compile(R"([
+    const BuiltProject built = compile(R"([
         {"name": "House", "groupOptions": "0x20", "barAtTop": 1, "acknowledgeLevel": 2, "infoLayer": "alarm list",
          "reportPeriods": [0, 60, 3600],
          "conditions": [
@@ -50,8 +38,9 @@ TEST(AlarmTools, GroupsAndConditionsCompileByFieldName)
             "text": "Pumpe gestört", "alarmOptions": "0x0C", "outputAddress": 3000}
          ]},
         {"name": "Ventilation"}
-    ])", &project, &error)) << error.toStdString();
-    const QByteArray alarms = alarmMember(project);
+    ])");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    const QByteArray alarms = built.packedMember("alarming.dat");
     ASSERT_EQ(size_t(alarms.size()), 2 * alarmRecordSize);
     const ConstAlarmRecord group(reinterpret_cast<const uint8_t *>(alarms.constData()));
     EXPECT_EQ(alarms.left(6), QByteArray("House\0", 6));
@@ -81,8 +70,9 @@ TEST(AlarmTools, GroupsAndConditionsCompileByFieldName)
     EXPECT_EQ(group.outputAddress(1), 3000u);
     EXPECT_EQ(u32(alarms, alarmRecordSize + AlarmOffset::conditionCount), 0u);
 
-    ASSERT_TRUE(compile(QByteArray(), &project, &error));
-    EXPECT_TRUE(alarmMember(project).isNull()) << "no section, no member";
+    const BuiltProject none = compile(QByteArray());
+    ASSERT_TRUE(none.ok);
+    EXPECT_TRUE(none.packedMember("alarming.dat").isNull()) << "no section, no member";
 }
 
 TEST(AlarmTools, BadAlarmsNameTheirPath)
@@ -108,10 +98,9 @@ TEST(AlarmTools, BadAlarmsNameTheirPath)
          "project.json: alarms[0].conditions[0].priority: 256 does not fit a 1-byte field"},
     };
     for (const Case &c : cases) {
-        CompiledProject project;
-        QString error;
-        EXPECT_FALSE(compile(c.alarms, &project, &error)) << c.alarms.constData();
-        EXPECT_EQ(error.toStdString(), c.error);
+        const BuiltProject built = compile(c.alarms);
+        EXPECT_FALSE(built.ok) << c.alarms.constData();
+        EXPECT_EQ(built.error.toStdString(), c.error);
     }
 }
 
@@ -123,23 +112,18 @@ TEST(AlarmTools, DocumentedAlarmsExampleCompiles)
     const QByteArray text = page.readAll();
     const int start = text.indexOf("```json\n", text.indexOf("## Alarms")) + 8;
     const QByteArray json = text.mid(start, text.indexOf("```", start) - start);
-    CompiledProject project;
-    QString error;
-    ASSERT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
-        << error.toStdString();
-    const QByteArray alarms = alarmMember(project);
+    const BuiltProject built = buildProject(json);
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    const QByteArray alarms = built.packedMember("alarming.dat");
     ASSERT_EQ(size_t(alarms.size()), alarmRecordSize);
     EXPECT_EQ(ConstAlarmRecord(reinterpret_cast<const uint8_t *>(alarms.constData())).conditionCount(), 2u);
 }
 
 QStringList check(const QByteArray &alarms)
 {
-    CompiledProject project;
-    QString error;
-    EXPECT_TRUE(compile(alarms, &project, &error)) << error.toStdString();
-    ProjectArchive archive;
-    EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &error)), PackageStatus::Loaded);
-    return skippedReferences(archive);
+    const BuiltProject built = compile(alarms);
+    EXPECT_TRUE(built.ok) << built.error.toStdString();
+    return built.skippedReferences();
 }
 
 TEST(AlarmTools, CheckReportsAlarmReferencesOutOfRange)

@@ -1,9 +1,7 @@
 // The datapoints section of `velapack build` and the datapoint part of
 // `velapack check`.
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
+#include "BuiltProject.h"
 
-#include "package/BlockCodec.h"
 #include "package/DatapointRecords.h"
 
 #include <gtest/gtest.h>
@@ -13,36 +11,16 @@
 namespace vela {
 namespace {
 
-struct Built {
-    bool ok = false;
-    QString error;
-    CompiledProject project;
-
-    QByteArray table(const char *name) const
-    {
-        for (const ArchiveMember &member : project.members)
-            if (member.name == QLatin1String(name))
-                return BlockCodec::unpackBlock(member.data);
-        return QByteArray();
-    }
-};
-
-Built build(const QByteArray &datapoints)
+BuiltProject build(const QByteArray &datapoints)
 {
-    Built built;
-    const QByteArray json = R"({"settings": {"panelWidth": 480, "panelHeight": 272}, "datapoints": )" + datapoints + "}";
-    built.ok = compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &built.project, &built.error);
-    return built;
+    return buildProject(R"({"settings": {"panelWidth": 480, "panelHeight": 272}, "datapoints": )" + datapoints + "}");
 }
 
 QStringList check(const QByteArray &datapoints)
 {
-    const Built built = build(datapoints);
+    const BuiltProject built = build(datapoints);
     EXPECT_TRUE(built.ok) << built.error.toStdString();
-    QString error;
-    ProjectArchive archive;
-    EXPECT_EQ(archive.parse(writeArchive(built.project.header, built.project.members, &error)), PackageStatus::Loaded);
-    return skippedReferences(archive);
+    return built.skippedReferences();
 }
 
 // Every field of every table lands at its offset: 0x5A in each value, cut to
@@ -55,9 +33,9 @@ TEST(DatapointTools, EveryFieldCompilesToItsOffset)
             if (field.count > 1)
                 value = "[" + QByteArray("90, ").repeated(int(field.count) - 1) + "90]";
             const QByteArray list = "{\"" + QByteArray(table.jsonName) + "\": [{}, {\"" + field.name + "\": " + value + "}]}";
-            const Built built = build(list);
+            const BuiltProject built = build(list);
             ASSERT_TRUE(built.ok) << built.error.toStdString();
-            const QByteArray records = built.table(table.memberName);
+            const QByteArray records = built.packedMember(table.memberName);
             ASSERT_EQ(size_t(records.size()), 2 * table.fields->recordSize) << table.memberName << " " << field.name;
             const QByteArray record = records.mid(int(table.fields->recordSize));
             for (uint32_t k = 0; k < field.count; ++k)
@@ -71,19 +49,19 @@ TEST(DatapointTools, EveryFieldCompilesToItsOffset)
 
 TEST(DatapointTools, ValueLengthFollowsTheInitialValueUnlessNamed)
 {
-    const Built built = build(R"({"raw": [{"valueType": 6, "address": 52, "initialValue": [1, 2, 3, 4]},
+    const BuiltProject built = build(R"({"raw": [{"valueType": 6, "address": 52, "initialValue": [1, 2, 3, 4]},
                                           {"valueType": 12, "address": 60, "initialValue": [1, 2], "valueLength": 1}],
                                   "lonIp": [{"address": 8, "initialValue": [7, 7, 7], "@400": [9]}]})");
     ASSERT_TRUE(built.ok) << built.error.toStdString();
-    const QByteArray raw = built.table("dpraw.dat");
+    const QByteArray raw = built.packedMember("dpraw.dat");
     ASSERT_EQ(raw.size(), 2 * int(rawDatapointSize));
     EXPECT_EQ(ConstRawDatapoint(reinterpret_cast<const uint8_t *>(raw.constData())).valueLength(), 4);
     EXPECT_EQ(ConstRawDatapoint(reinterpret_cast<const uint8_t *>(raw.constData()) + rawDatapointSize).valueLength(), 1);
-    const QByteArray lon = built.table("dplonip.dat");
+    const QByteArray lon = built.packedMember("dplonip.dat");
     ASSERT_EQ(lon.size(), int(lonDatapointSize));
     EXPECT_EQ(ConstLonDatapoint(reinterpret_cast<const uint8_t *>(lon.constData())).valueLength(), 3u);
     EXPECT_EQ(uint8_t(lon[400]), 9);   // raw bytes where a field has no name
-    EXPECT_TRUE(built.table("dplonft.dat").isNull());   // only the tables named
+    EXPECT_TRUE(built.packedMember("dplonft.dat").isNull());   // only the tables named
 }
 
 TEST(DatapointTools, BadDatapointsNameTheirPath)
@@ -102,7 +80,7 @@ TEST(DatapointTools, BadDatapointsNameTheirPath)
         {R"([])", "project.json: datapoints: expects a JSON object"},
     };
     for (const Case &c : cases) {
-        const Built built = build(c.datapoints);
+        const BuiltProject built = build(c.datapoints);
         EXPECT_FALSE(built.ok) << c.datapoints;
         EXPECT_EQ(built.error.toStdString(), c.error);
     }
@@ -134,13 +112,10 @@ TEST(DatapointTools, CheckReportsValuesOutsideTheVariableArea)
 
 TEST(DatapointTools, CheckReportsTablesThatDoNotUnpack)
 {
-    Built built = build(R"({"raw": [{}]})");
+    BuiltProject built = build(R"({"raw": [{}]})");
     ASSERT_TRUE(built.ok);
     built.project.members.append({QStringLiteral("dpbacms.dat"), "not packed"});
-    QString error;
-    ProjectArchive archive;
-    ASSERT_EQ(archive.parse(writeArchive(built.project.header, built.project.members, &error)), PackageStatus::Loaded);
-    EXPECT_EQ(skippedReferences(archive),
+    EXPECT_EQ(built.skippedReferences(),
               QStringList{"dpbacms.dat does not unpack; the player takes it as empty"});
 }
 

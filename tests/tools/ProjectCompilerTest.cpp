@@ -1,5 +1,5 @@
 #include "PanelRun.h"
-#include "ProjectCompiler.h"
+#include "BuiltProject.h"
 
 #include "graphics/BdfFont.h"
 #include "package/BlockCodec.h"
@@ -55,7 +55,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         writeFile("font.bdf", tinyBdf);
-        writeFile("tiny.qvf", convertBdfFont(tinyBdf, "tiny", 65, 65, &error));
+        QString fontError;
+        writeFile("tiny.qvf", convertBdfFont(tinyBdf, "tiny", 65, 65, &fontError));
         writeFile("logo.png", pngMember(20, 10));
         static const QByteArray panelSized = pngMember(480, 800);
         writeFile("back.png", panelSized);
@@ -72,30 +73,23 @@ protected:
 
     bool compile(const QByteArray &json)
     {
-        result = CompiledProject();
-        error.clear();
-        return compileProject(json, QStringLiteral("project.json"), dir.path(), &result, &error);
+        built = buildProject(json, dir.path());
+        return built.ok;
     }
 
     // The error of a project that must not compile.
     std::string errorOf(const QByteArray &json)
     {
         EXPECT_FALSE(compile(json)) << json.constData();
-        return error.toStdString();
+        return built.error.toStdString();
     }
 
-    QByteArray member(const char *name) const
-    {
-        for (const ArchiveMember &m : result.members)
-            if (m.name == QLatin1String(name))
-                return m.data;
-        return QByteArray();
-    }
+    QByteArray member(const char *name) const { return built.member(name); }
 
     QStringList memberNames() const
     {
         QStringList names;
-        for (const ArchiveMember &m : result.members)
+        for (const ArchiveMember &m : built.project.members)
             names << m.name;
         return names;
     }
@@ -107,8 +101,7 @@ protected:
     QByteArray layer(int k) const { return member("layers.dat").mid(k * 128, 128); }
 
     QTemporaryDir dir;
-    CompiledProject result;
-    QString error;
+    BuiltProject built;
 };
 
 TEST_F(ProjectCompilerTest, ObjectFieldsLandAtTheirOffsets)
@@ -122,7 +115,7 @@ TEST_F(ProjectCompilerTest, ObjectFieldsLandAtTheirOffsets)
          "decimals": 10, "offset": -5, "minValue": 0, "maxValue": 1000, "backColour": "0xFF000000",
          "colour2": 1, "datapointLink": 9, "saveRect": [1, 2, 3, -4], "pictureRef": 11, "textOffset": 12}
     ]}, {}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray r = object(0);
     ASSERT_EQ(r.size(), 128);
     EXPECT_EQ(uint8_t(r[0]), 9);
@@ -184,7 +177,7 @@ TEST_F(ProjectCompilerTest, LayerRecordsTakeTheirObjectRunsAndFields)
          "objects": [{"type": 3}]},
         {}
     ])")))
-        << error.toStdString();
+        << built.error.toStdString();
     ASSERT_EQ(member("layers.dat").size(), 3 * 128);
     EXPECT_EQ(objects().size(), 3 * 128);
     const QByteArray home = layer(0);
@@ -241,7 +234,7 @@ TEST_F(ProjectCompilerTest, EveryTableFieldCompilesToItsOffset)
                 value = "[" + QByteArray("90, ").repeated(int(field.count) - 1) + "90]";
             const QByteArray entry = "{\"" + QByteArray(field.name) + "\": " + value + "}";
             const QByteArray layers = t.isLayer ? "[" + entry + "]" : "[{\"objects\": [" + entry + "]}]";
-            ASSERT_TRUE(compile(project(", \"layers\": " + layers))) << field.name << ": " << error.toStdString();
+            ASSERT_TRUE(compile(project(", \"layers\": " + layers))) << field.name << ": " << built.error.toStdString();
             const QByteArray record = t.isLayer ? layer(0) : object(0);
             ASSERT_EQ(record.size(), 128) << field.name;
             for (uint32_t k = 0; k < field.count; ++k)
@@ -264,7 +257,7 @@ TEST_F(ProjectCompilerTest, SettingsFieldsLandAtTheirOffsets)
         "reserved": "0xABCD", "level1": 5, "runState": 9, "standbyLevel": 2, "statusSetting": 3,
         "lonSetting1": 11, "lonSetting2": 12, "@2568": [7], "@2696": [1, 2]
       }, "layers": [{}, {"name": "second"}]})"))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray s = member("settings.dat");
     ASSERT_EQ(s.size(), 5120);
     EXPECT_EQ(s.left(4), QByteArray("!SVQ"));
@@ -302,10 +295,10 @@ TEST_F(ProjectCompilerTest, SettingsFieldsLandAtTheirOffsets)
     EXPECT_EQ(uint8_t(s[2568]), 7);
     EXPECT_EQ(uint8_t(s[2696]), 1);
     EXPECT_EQ(uint8_t(s[2697]), 2);
-    EXPECT_EQ(result.header.width, 800u);
-    EXPECT_EQ(result.header.height, 480u);
-    EXPECT_EQ(result.header.modelCode, 6u);
-    EXPECT_EQ(result.header.reserved, 0xABCDu);
+    EXPECT_EQ(built.project.header.width, 800u);
+    EXPECT_EQ(built.project.header.height, 480u);
+    EXPECT_EQ(built.project.header.modelCode, 6u);
+    EXPECT_EQ(built.project.header.reserved, 0xABCDu);
 }
 
 TEST_F(ProjectCompilerTest, NumbersInRangeAndOutOfIt)
@@ -344,11 +337,12 @@ TEST_F(ProjectCompilerTest, NumbersInRangeAndOutOfIt)
     for (const Case &c : cases) {
         const QByteArray json = project(QByteArray(", \"layers\": [{\"objects\": [{") + c.field + "}]}]");
         if (c.bytes) {
-            ASSERT_TRUE(compile(json)) << c.field << ": " << error.toStdString();
+            ASSERT_TRUE(compile(json)) << c.field << ": " << built.error.toStdString();
             const QByteArray expected = QByteArray::fromHex(c.bytes);
             EXPECT_EQ(object(0).mid(c.offset, expected.size()).toHex(), expected.toHex()) << c.field;
         } else {
-            EXPECT_NE(errorOf(json).find(c.error), std::string::npos) << c.field << " gave: " << error.toStdString();
+            EXPECT_NE(errorOf(json).find(c.error), std::string::npos)
+                << c.field << " gave: " << built.error.toStdString();
         }
     }
 }
@@ -413,7 +407,7 @@ TEST_F(ProjectCompilerTest, LayerNamesStandForTheirIndex)
           {"name": "menu", "swipeRight": "main", "swipeDown": "0x2", "returnLayer": "keypad"},
           {"name": "keypad"}
         ]})"))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray s = member("settings.dat");
     EXPECT_EQ(u32(s, 44), 1u);
     EXPECT_EQ(u32(s, 48), 0u);
@@ -452,7 +446,7 @@ TEST_F(ProjectCompilerTest, TextsAreStoredOnceInWindows1252)
         {"type": 7, "text": "Zeile 1\r\nZeile 2"},
         {"type": 7, "text": ""}
     ]}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray expected("Gr\xFC\xDF" "e \x96 25 \xB0" "C \x80\0%u.%u\0Zeile 1\r\nZeile 2\0\0", 40);
     EXPECT_EQ(strings().toHex(), expected.toHex());
     EXPECT_EQ(u32(object(0), 124), 0u);
@@ -485,7 +479,7 @@ TEST_F(ProjectCompilerTest, TextTypesDefaultToScaleOne)
     ASSERT_TRUE(compile(project(R"(, "layers": [{"objects": [
         {"type": 7}, {"type": 9, "scaleX": 3}, {"type": 20}, {"type": 3}, {"type": 7, "@38": [0, 0]}
     ]}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(object(0).mid(38, 2).toHex(), QByteArray("0101"));
     EXPECT_EQ(object(1).mid(38, 2).toHex(), QByteArray("0301"));
     EXPECT_EQ(object(2).mid(38, 2).toHex(), QByteArray("0101"));
@@ -498,7 +492,7 @@ TEST_F(ProjectCompilerTest, RawBytesOverrideNamedFields)
     ASSERT_TRUE(compile(project(R"(, "layers": [{"objectCount": 5, "@48": "0x00020001", "objects": [
         {"type": 3, "colour": 1, "@20": 2, "@0x30": [1, 2, 3], "@127": [255]}
     ]}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(u32(object(0), 20), 2u);
     EXPECT_EQ(object(0).mid(48, 3).toHex(), QByteArray("010203"));
     EXPECT_EQ(uint8_t(object(0)[127]), 255);
@@ -519,7 +513,7 @@ TEST_F(ProjectCompilerTest, PreloadListFollowsTheSections)
           {"type": 27, "picture": "pic0007.qvp"}
         ]}]
     )")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "big.qvf", "tiny.qvf", "pic0007.qvp",
                                           "pic0001.qvp", "strings.dat", "objects.dat", "layers.dat"}));
     const QByteArray preload("\x02\0\0\0\x02\0\0\0\0\0\0\0big.qvf\0tiny.qvf\0pic0007.qvp\0pic0001.qvp\0", 53);
@@ -583,7 +577,7 @@ TEST_F(ProjectCompilerTest, BadFontsPicturesAndBackgrounds)
 TEST_F(ProjectCompilerTest, BackgroundsAreNumberedInOrder)
 {
     ASSERT_TRUE(compile(project(R"(, "backgrounds": [{"file": "back.png"}, {"file": "back.png"}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "back01.tbg", "back02.tbg", "strings.dat",
                                           "objects.dat", "layers.dat"}));
     EXPECT_EQ(u32(member("settings.dat"), 84), 2u);
@@ -596,7 +590,7 @@ TEST_F(ProjectCompilerTest, SlidesAreNumberedInOrder)
 {
     ASSERT_TRUE(compile(project(R"(, "slides": [{"file": "back.png"}, {"file": "back.png"}],
                                    "backgrounds": [{"file": "back.png"}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "back01.tbg", "scr00.tsc", "scr01.tsc",
                                           "strings.dat", "objects.dat", "layers.dat"}));
     EXPECT_EQ(member("scr01.tsc"), member("back01.tbg"));
@@ -611,9 +605,10 @@ TEST_F(ProjectCompilerTest, SlidesAreNumberedInOrder)
 TEST_F(ProjectCompilerTest, PackageFileHoldsTheArchive)
 {
     ASSERT_TRUE(compile(project(R"(, "layers": [{"objects": [{"type": 7, "text": "Hi"}]}])")))
-        << error.toStdString();
-    const QByteArray package = packageFile(result, &error);
-    ASSERT_FALSE(package.isNull()) << error.toStdString();
+        << built.error.toStdString();
+    QString packageError;
+    const QByteArray package = packageFile(built.project, &packageError);
+    ASSERT_FALSE(package.isNull()) << packageError.toStdString();
     ProjectArchive archive;
     ASSERT_EQ(archive.parse(BlockCodec::unpackBlock(package)), PackageStatus::Loaded);
     EXPECT_EQ(archive.memberNames, memberNames());
@@ -638,7 +633,7 @@ TEST_F(ProjectCompilerTest, ScriptsCompileToHeadersAndCommands)
            {"op": "div", "signed": true, "float": true, "a": {"register": 3}, "b": {"indirect": 300, "type": 4}},
            {"op": "move", "a": {"text": 400}, "b": {"address": 10, "type": 1, "bit": 9}, "textLength": 16}]}
     ])")))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray headers = BlockCodec::unpackBlock(member("script.dat"));
     const QByteArray commands = BlockCodec::unpackBlock(member("scriptcmd.dat"));
     ASSERT_EQ(headers.size(), 2 * 192);
@@ -739,7 +734,7 @@ TEST_F(ProjectCompilerTest, DocumentedScriptsExampleCompiles)
     const QByteArray text = page.readAll();
     const int start = text.indexOf("```json\n", text.indexOf("## Scripts")) + 8;
     const QByteArray json = text.mid(start, text.indexOf("```", start) - start);
-    ASSERT_TRUE(compile(json)) << error.toStdString();
+    ASSERT_TRUE(compile(json)) << built.error.toStdString();
     EXPECT_EQ(BlockCodec::unpackBlock(member("script.dat")).size(), 192);
     EXPECT_EQ(BlockCodec::unpackBlock(member("scriptcmd.dat")).size(), 5 * 32);
 }
@@ -758,7 +753,7 @@ TEST_F(ProjectCompilerTest, DocumentedExampleCompiles)
     writeFile("pictures/logo.png", pngMember(128, 64));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sounds")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELA_TEST_SOUNDS "/stereo44k.ogg"), dir.filePath(QStringLiteral("sounds/chime.ogg"))));
-    ASSERT_TRUE(compile(json)) << error.toStdString();
+    ASSERT_TRUE(compile(json)) << built.error.toStdString();
     EXPECT_EQ(memberNames(), QStringList({"settings.dat", "preload.dat", "font16.qvf", "pic0000.qvp", "snd0000.qvs",
                                           "strings.dat", "objects.dat", "layers.dat"}));
     EXPECT_EQ(strings().indexOf(QByteArray("Living room \x96 21 \xB0" "C")), 0);

@@ -1,7 +1,4 @@
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
-
-#include "package/BlockCodec.h"
+#include "BuiltProject.h"
 
 #include <gtest/gtest.h>
 
@@ -15,24 +12,19 @@ namespace {
 // needed for the check, so they are swapped in after compiling.
 QStringList check(const char *layers, const QList<ArchiveMember> &replaced = {})
 {
-    const QByteArray json = QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": )")
-        + layers + "}";
-    CompiledProject project;
-    QString error;
-    EXPECT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
-        << error.toStdString();
+    BuiltProject built = buildProject(QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": )")
+                                      + layers + "}");
+    EXPECT_TRUE(built.ok) << built.error.toStdString();
     // One font and one picture in the preload list.
     const QByteArray preload("\x01\0\0\0\x01\0\0\0\0\0\0\0f.qvf\0p.qvp\0", 24);
-    for (ArchiveMember &member : project.members)
+    for (ArchiveMember &member : built.project.members)
         if (member.name == QLatin1String("preload.dat"))
             member.data = preload;
     for (const ArchiveMember &replacement : replaced)
-        for (ArchiveMember &member : project.members)
+        for (ArchiveMember &member : built.project.members)
             if (member.name == replacement.name)
                 member.data = replacement.data;
-    ProjectArchive archive;
-    EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &error)), PackageStatus::Loaded);
-    return skippedReferences(archive);
+    return built.skippedReferences();
 }
 
 TEST(ReferenceCheck, AProjectWithinItsTablesHasNoProblems)
@@ -112,15 +104,10 @@ TEST(ReferenceCheck, ScreenMembersThatDoNotUnpack)
 // Compiles `scripts` (the JSON array) and checks the package.
 QStringList checkScriptSection(const char *scripts)
 {
-    const QByteArray json = QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "scripts": )")
-        + scripts + "}";
-    CompiledProject project;
-    QString error;
-    EXPECT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
-        << error.toStdString();
-    ProjectArchive archive;
-    EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &error)), PackageStatus::Loaded);
-    return skippedReferences(archive);
+    const BuiltProject built =
+        buildProject(QByteArray(R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "scripts": )") + scripts + "}");
+    EXPECT_TRUE(built.ok) << built.error.toStdString();
+    return built.skippedReferences();
 }
 
 TEST(ReferenceCheck, ReportsWhatTheScriptEngineCutsShort)

@@ -1,10 +1,8 @@
 // The samplings of velapack: the "samplings" section of build and the
 // sampling checks of check (records the panel does not run, trend objects
 // naming a sampling past the file).
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
+#include "BuiltProject.h"
 
-#include "package/BlockCodec.h"
 #include "package/SamplingRecords.h"
 
 #include <QFile>
@@ -13,20 +11,12 @@
 namespace vela {
 namespace {
 
-bool compile(const QByteArray &samplings, CompiledProject *project, QString *error,
-             const QByteArray &objects = "[]")
+BuiltProject compile(const QByteArray &samplings, const QByteArray &objects = "[]")
 {
-    const QByteArray json = R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": [{"name": "trend", "objects": )"
-        + objects + "}]" + (samplings.isEmpty() ? QByteArray() : ", \"samplings\": " + samplings) + "}";
-    return compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), project, error);
-}
-
-QByteArray samplingMember(const CompiledProject &project)
-{
-    for (const ArchiveMember &member : project.members)
-        if (member.name == QLatin1String("sampling.dat"))
-            return member.data;
-    return QByteArray();
+    const QByteArray section = samplings.isEmpty() ? QByteArray() : ", \"samplings\": " + samplings;
+    return buildProject(
+        R"({"settings": {"panelWidth": 480, "panelHeight": 800}, "layers": [{"name": "trend", "objects": )" + objects
+        + "}]" + section + "}");
 }
 
 ConstSamplingRecord recordOf(const QByteArray &member, uint32_t index)
@@ -36,15 +26,14 @@ ConstSamplingRecord recordOf(const QByteArray &member, uint32_t index)
 
 TEST(SamplingTools, SamplingsCompileWithTheirChannelsAndCounts)
 {
-    CompiledProject project;
-    QString error;
-    ASSERT_TRUE(compile(R"([
+    const BuiltProject built = compile(R"([
         {"rowCount": 1440, "samplePeriod": 60, "channels": [
            {"valueAddress": 200, "valueType": 8},
            {"valueAddress": 204, "valueType": 1, "bitNumber": 3}]},
         {"rowCount": 10, "samplePeriod": 7, "valueCount": 50, "historyHours": 9, "channelCount": 21, "@0": 65}
-    ])", &project, &error)) << error.toStdString();
-    const QByteArray member = samplingMember(project);
+    ])");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    const QByteArray member = built.member("sampling.dat");
     ASSERT_EQ(size_t(member.size()), 2 * samplingRecordSize) << "stored as it is";
     const ConstSamplingRecord day = recordOf(member, 0);
     EXPECT_EQ(day.channelCount(), 2u);
@@ -67,18 +56,10 @@ TEST(SamplingTools, SamplingsCompileWithTheirChannelsAndCounts)
     EXPECT_EQ(named.fault(), SamplingFault::tooManyChannels);
 }
 
-QByteArray member(const CompiledProject &project, const char *name)
-{
-    for (const ArchiveMember &m : project.members)
-        if (m.name == QLatin1String(name))
-            return m.data;
-    return QByteArray();
-}
-
 // The text at `offset` of strings.dat, up to its zero byte.
-QByteArray stringAt(const CompiledProject &project, uint32_t offset)
+QByteArray stringAt(const BuiltProject &built, uint32_t offset)
 {
-    const QByteArray strings = BlockCodec::unpackBlock(member(project, "strings.dat"));
+    const QByteArray strings = built.packedMember("strings.dat");
     return offset < uint32_t(strings.size()) ? QByteArray(strings.constData() + offset) : QByteArray("(past the end)");
 }
 
@@ -86,22 +67,21 @@ QByteArray stringAt(const CompiledProject &project, uint32_t offset)
 // `format` places as a value display's `format` does: each text stored once.
 TEST(SamplingTools, ChannelFormatsArePlacedInTheStrings)
 {
-    CompiledProject project;
-    QString error;
-    ASSERT_TRUE(compile(R"([
+    const BuiltProject built = compile(R"([
         {"rowCount": 10, "samplePeriod": 60, "channels": [
            {"valueAddress": 200, "valueType": 5, "decimals": 10, "format": "%i.%i °C"},
            {"valueAddress": 204, "valueType": 4, "format": "%u %%"},
            {"valueAddress": 208, "valueType": 4}]}
-    ])", &project, &error, R"([{"type": 9, "valueAddress": 200, "valueType": 5, "format": "%i.%i °C"}])"))
-        << error.toStdString();
-    const ConstSamplingRecord sampling = recordOf(samplingMember(project), 0);
+    ])", R"([{"type": 9, "valueAddress": 200, "valueType": 5, "format": "%i.%i °C"}])");
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    const QByteArray member = built.member("sampling.dat");
+    const ConstSamplingRecord sampling = recordOf(member, 0);
     const uint32_t shared = sampling.channel(0).textOffset();
-    EXPECT_EQ(stringAt(project, shared), QByteArray("%i.%i \xB0" "C")) << "in the panel's character set";
-    EXPECT_EQ(stringAt(project, sampling.channel(1).textOffset()), QByteArray("%u %%"));
+    EXPECT_EQ(stringAt(built, shared), QByteArray("%i.%i \xB0" "C")) << "in the panel's character set";
+    EXPECT_EQ(stringAt(built, sampling.channel(1).textOffset()), QByteArray("%u %%"));
     EXPECT_NE(sampling.channel(1).textOffset(), shared);
     EXPECT_EQ(sampling.channel(2).textOffset(), 0u) << "no format: the record's zero";
-    const QByteArray objects = BlockCodec::unpackBlock(member(project, "objects.dat"));
+    const QByteArray objects = built.packedMember("objects.dat");
     ASSERT_GE(size_t(objects.size()), objectRecordSize);
     EXPECT_EQ(ConstObjectRecord(reinterpret_cast<const uint8_t *>(objects.constData())).textOffset(), shared)
         << "the value display and the channel share the text";
@@ -123,18 +103,16 @@ TEST(SamplingTools, BadSamplingsNameTheirPath)
         {R"([{"channels": [{"format": 7}]}])", "samplings[0].channels[0].format: expects a text"},
     };
     for (const auto &c : cases) {
-        CompiledProject project;
-        QString error;
-        EXPECT_FALSE(compile(c.samplings, &project, &error)) << c.samplings;
-        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
+        const BuiltProject built = compile(c.samplings);
+        EXPECT_FALSE(built.ok) << c.samplings;
+        EXPECT_TRUE(built.error.contains(QLatin1String(c.message))) << built.error.toStdString();
     }
     QByteArray many = "[{\"channels\": [";
     for (int j = 0; j < 21; ++j)
         many += QByteArray(j ? "," : "") + "{}";
-    CompiledProject project;
-    QString error;
-    EXPECT_FALSE(compile(many + "]}]", &project, &error));
-    EXPECT_TRUE(error.contains(QLatin1String("up to 20 channels"))) << error.toStdString();
+    const BuiltProject built = compile(many + "]}]");
+    EXPECT_FALSE(built.ok);
+    EXPECT_TRUE(built.error.contains(QLatin1String("up to 20 channels"))) << built.error.toStdString();
 }
 
 TEST(SamplingTools, DocumentedSamplingsExampleCompiles)
@@ -144,23 +122,18 @@ TEST(SamplingTools, DocumentedSamplingsExampleCompiles)
     const QByteArray text = page.readAll();
     const int start = text.indexOf("```json\n", text.indexOf("## Samplings")) + 8;
     const QByteArray json = text.mid(start, text.indexOf("```", start) - start);
-    CompiledProject project;
-    QString error;
-    ASSERT_TRUE(compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &project, &error))
-        << error.toStdString();
-    const QByteArray member = samplingMember(project);
+    const BuiltProject built = buildProject(json);
+    ASSERT_TRUE(built.ok) << built.error.toStdString();
+    const QByteArray member = built.member("sampling.dat");
     ASSERT_EQ(size_t(member.size()), samplingRecordSize);
     EXPECT_EQ(recordOf(member, 0).fault(), SamplingFault::none);
 }
 
 QStringList check(const QByteArray &samplings, const QByteArray &objects)
 {
-    CompiledProject project;
-    QString error;
-    EXPECT_TRUE(compile(samplings, &project, &error, objects)) << error.toStdString();
-    ProjectArchive archive;
-    EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &error)), PackageStatus::Loaded);
-    return skippedReferences(archive);
+    const BuiltProject built = compile(samplings, objects);
+    EXPECT_TRUE(built.ok) << built.error.toStdString();
+    return built.skippedReferences();
 }
 
 TEST(SamplingTools, CheckReportsSamplingsNotRunAndTrendReferencesPastThem)

@@ -1,7 +1,6 @@
 // The sounds section of `velapack build` and the sound part of
 // `velapack check`.
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
+#include "BuiltProject.h"
 
 #include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
@@ -31,43 +30,27 @@ struct SoundProject : ::testing::Test {
     }
     bool build(const QByteArray &sounds)
     {
-        const QByteArray json = R"({"settings": {"panelWidth": 480, "panelHeight": 272}, "sounds": )" + sounds + "}";
-        project = CompiledProject();
-        return compileProject(json, QStringLiteral("project.json"), dir.path(), &project, &error);
-    }
-    const ArchiveMember *member(const char *name) const
-    {
-        for (const ArchiveMember &m : project.members)
-            if (m.name == QLatin1String(name))
-                return &m;
-        return nullptr;
-    }
-    QStringList check()
-    {
-        QString writeError;
-        ProjectArchive archive;
-        EXPECT_EQ(archive.parse(writeArchive(project.header, project.members, &writeError)), PackageStatus::Loaded);
-        return skippedReferences(archive);
+        built = buildProject(R"({"settings": {"panelWidth": 480, "panelHeight": 272}, "sounds": )" + sounds + "}",
+                             dir.path());
+        return built.ok;
     }
 
     QTemporaryDir dir;
     QByteArray sound;
-    CompiledProject project;
-    QString error;
+    BuiltProject built;
 };
 
 TEST_F(SoundProject, SoundsAreStoredAsTheyAreAndPreloadedInOrder)
 {
     ASSERT_TRUE(build(R"([{"name": "snd0000.qvs", "file": "tone.ogg"}, {"name": "bell.qvs", "file": "tone.ogg"}])"))
-        << error.toStdString();
-    ASSERT_NE(member("snd0000.qvs"), nullptr);
-    EXPECT_EQ(member("snd0000.qvs")->data, sound);
-    const ArchiveMember *preload = member("preload.dat");
-    ASSERT_NE(preload, nullptr);
-    const PreloadList list = readPreloadList(
-        MemberView{reinterpret_cast<const uint8_t *>(preload->data.constData()), size_t(preload->data.size())});
+        << built.error.toStdString();
+    EXPECT_EQ(built.member("snd0000.qvs"), sound);
+    const QByteArray preload = built.member("preload.dat");
+    ASSERT_FALSE(preload.isNull());
+    const PreloadList list =
+        readPreloadList(MemberView{reinterpret_cast<const uint8_t *>(preload.constData()), size_t(preload.size())});
     EXPECT_EQ(list.sounds, (QList<QByteArray>{"snd0000.qvs", "bell.qvs"}));
-    EXPECT_TRUE(check().isEmpty()) << check().join('\n').toStdString();
+    EXPECT_TRUE(built.skippedReferences().isEmpty()) << built.skippedReferences().join('\n').toStdString();
 }
 
 TEST_F(SoundProject, BadSoundEntriesNameTheirPath)
@@ -89,18 +72,18 @@ TEST_F(SoundProject, BadSoundEntriesNameTheirPath)
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(build(c.sounds)) << c.sounds.toStdString();
-        EXPECT_EQ(error.toStdString(), c.error);
+        EXPECT_EQ(built.error.toStdString(), c.error);
     }
 }
 
 TEST_F(SoundProject, CheckReportsSoundsThatDoNotDecodeOrAreMissing)
 {
     ASSERT_TRUE(build(R"([{"name": "a.qvs", "file": "tone.ogg"}, {"name": "b.qvs", "file": "tone.ogg"}])"));
-    project.members.append({QStringLiteral("extra.qvs"), QByteArray(100, 'x')});
-    for (int k = 0; k < project.members.size(); ++k)
-        if (project.members[k].name == QLatin1String("b.qvs"))
-            project.members.removeAt(k);
-    EXPECT_EQ(check(), (QStringList{
+    built.project.members.append({QStringLiteral("extra.qvs"), QByteArray(100, 'x')});
+    for (int k = 0; k < built.project.members.size(); ++k)
+        if (built.project.members[k].name == QLatin1String("b.qvs"))
+            built.project.members.removeAt(k);
+    EXPECT_EQ(built.skippedReferences(), (QStringList{
                            "sound b.qvs is preloaded but not in the package",
                            "sound extra.qvs does not decode (AudioDecoder: Error opening data!); the player leaves "
                            "it silent",

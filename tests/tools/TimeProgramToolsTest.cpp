@@ -1,8 +1,7 @@
 // velapack and the time programs: the calendars, events and schedules
 // sections in their readable forms, their errors, and the references that
 // `velapack check` reports out of range.
-#include "ProjectCompiler.h"
-#include "ReferenceCheck.h"
+#include "BuiltProject.h"
 
 #include "package/BlockCodec.h"
 #include "package/CalendarRecords.h"
@@ -31,31 +30,18 @@ class TimeProgramToolsTest : public ::testing::Test {
 protected:
     bool compile(const QByteArray &json)
     {
-        result = CompiledProject();
-        error.clear();
-        return compileProject(json, QStringLiteral("project.json"), QStringLiteral("."), &result, &error);
+        built = buildProject(json);
+        return built.ok;
     }
     std::string errorOf(const QByteArray &json)
     {
         EXPECT_FALSE(compile(json)) << json.constData();
-        return error.toStdString();
+        return built.error.toStdString();
     }
-    QByteArray member(const char *name) const
-    {
-        for (const ArchiveMember &m : result.members)
-            if (m.name == QLatin1String(name))
-                return m.data;
-        return QByteArray();
-    }
-    QStringList check()
-    {
-        ProjectArchive archive;
-        EXPECT_EQ(archive.parse(writeArchive(result.header, result.members, &error)), PackageStatus::Loaded);
-        return skippedReferences(archive);
-    }
+    QByteArray member(const char *name) const { return built.member(name); }
+    QStringList check() const { return built.skippedReferences(); }
 
-    CompiledProject result;
-    QString error;
+    BuiltProject built;
 };
 
 const uint8_t *bytesOf(const QByteArray &array, size_t offset = 0)
@@ -80,7 +66,7 @@ TEST_F(TimeProgramToolsTest, SectionsCompileToTheirRecords)
             {"at": "Mon-Sun **:30", "event": null},
             {"at": "Sun 22:**", "event": "Eco"}]},
           {"entries": [{"at": "Wed 12:00", "event": "Eco"}], "editorEventGroup": 2}]
-    )"))) << error.toStdString();
+    )"))) << built.error.toStdString();
 
     const QByteArray calendars = member("calendar.dat");
     ASSERT_EQ(calendars.size(), int(2 * calendarRecordSize)) << "stored as is";
@@ -139,7 +125,7 @@ TEST_F(TimeProgramToolsTest, NamedFieldsAndRawKeysOverrideTheReadableForms)
         "events": [{"name": "E", "actions": [{"show": "home", "style": 1}], "actionCount": 7}],
         "schedules": [{"calendar": "A", "calendarIndex": 5, "catchUp": true, "@41": [0],
                        "entries": [{"at": "Mon 01:02", "event": "E"}], "dayCode": [3]}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     const QByteArray events = BlockCodec::unpackBlock(member("events.dat"));
     const ConstEventRecord event(bytesOf(events));
     EXPECT_EQ(event.actionCount(), 7u);
@@ -190,7 +176,7 @@ TEST_F(TimeProgramToolsTest, CheckReportsReferencesPastTheirTables)
         "schedules": [{"calendar": 1, "entries": [{"at": "Mon 08:00", "event": "E"}, {"at": "Mon 09:00", "event": 1},
                                                   {"at": "Mon 10:00", "event": -1}]},
                       {"calendarIndex": -7}])")))
-        << error.toStdString();
+        << built.error.toStdString();
     EXPECT_EQ(check(), QStringList({
         "schedule.dat record 0: calendar 1 is past calendar.dat (1 calendars); the schedule runs on every day",
         "schedule.dat record 0: switching time 1: event 1 is past events.dat (1 events); it never fires",
@@ -206,7 +192,7 @@ TEST_F(TimeProgramToolsTest, DocumentedExampleCompiles)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QByteArray text = page.readAll();
     const int start = text.indexOf("```json\n", text.indexOf("## Time programs")) + 8;
-    ASSERT_TRUE(compile(text.mid(start, text.indexOf("```", start) - start))) << error.toStdString();
+    ASSERT_TRUE(compile(text.mid(start, text.indexOf("```", start) - start))) << built.error.toStdString();
     EXPECT_EQ(member("calendar.dat").size(), int(calendarRecordSize));
     EXPECT_EQ(BlockCodec::unpackBlock(member("events.dat")).size(), int(2 * eventRecordSize));
     const QByteArray schedules = member("schedule.dat");

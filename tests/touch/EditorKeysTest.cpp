@@ -6,7 +6,7 @@
 // code keys; OK writing the working copies back (sorted), a switching time's
 // check, and back dropping the edit.
 #include "PanelRun.h"
-#include "SoundLog.h"
+#include "TraceRecorder.h"
 
 #include "package/BlockCodec.h"
 #include "package/EventRecords.h"
@@ -14,6 +14,7 @@
 #include "touch/ScreenActions.h"
 
 #include <QDate>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,10 +49,10 @@ protected:
         tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));
         context->settings.setStartScreen(start);
         // Events 0 and 1 of group 5, event 2 of group 7.
-        QByteArray events(int(eventCount * eventRecordSize), '\0');
+        std::vector<uint8_t> events(eventCount * eventRecordSize, 0);
         for (uint32_t e = 0; e < eventCount; ++e)
-            EventRecord(reinterpret_cast<uint8_t *>(events.data()) + e * eventRecordSize).data()[40] = e == 2 ? 7 : 5;
-        tables->loadEvents(events);
+            qToLittleEndian<uint32_t>(e == 2 ? 7 : 5, events.data() + e * eventRecordSize + EventOffset::eventGroup);
+        tables->loadEvents(QByteArray(reinterpret_cast<const char *>(events.data()), int(events.size())));
         programs->loadCalendars(QByteArray(int(calendarCount * calendarRecordSize), '\0'));
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
                                                   project.eventPerformer(), project.sound(), project.alarmKeys(),
@@ -103,7 +104,7 @@ protected:
             copy.setEventIndex(i, -1);
         copy.setCalendarIndex(-1);
         block().setU32(area + 8, 0);
-        sounds.events.clear();
+        sounds.clear();
         return copy;
     }
 
@@ -124,7 +125,7 @@ protected:
         return bits;
     }
 
-    SoundLog sounds;
+    TraceRecorder sounds{TraceKind::sounds};
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ProjectTables *tables = nullptr;
@@ -453,7 +454,7 @@ TEST_F(EditorKeysTest, OkTakesAValidSwitchingTimeIntoTheCopy)
         popup.setDialogParam(2);
         navigator->gotoLayer(timePopup, DrawMode::full);
         block().setU32(area, row.entered);
-        sounds.events.clear();
+        sounds.clear();
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, row.valid ? std::vector<std::string>{} : errorBeep) << std::hex << row.entered;
         EXPECT_EQ(programs->scheduleCopy().hour(2), row.hour) << std::hex << row.entered;

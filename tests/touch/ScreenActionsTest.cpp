@@ -4,7 +4,7 @@
 // reaching the work area), closing an input screen and a pop-up, and the
 // commits of times, dates, PINs and plain values with their error beeps.
 #include "PanelRun.h"
-#include "SoundLog.h"
+#include "TraceRecorder.h"
 
 #include "data/ValueOperation.h"
 #include "package/BlockCodec.h"
@@ -58,7 +58,7 @@ protected:
         actions = std::make_unique<ScreenActions>(*context, *tables, *navigator, project.datapoints(),
                                                   project.eventPerformer(), project.sound(), project.alarmKeys(),
                                                   project.editorKeys(), project.samplings());
-        sounds.events.clear();
+        sounds.clear();
     }
 
     ObjectRecord object(uint32_t index) { return *tables->runtimeRecords().object(index); }
@@ -83,13 +83,13 @@ protected:
         screen.setDialogFlags(dialogFlags);
         screen.setDialogAddress(entry);
         block().setU32(entry, entryWord);
-        sounds.events.clear();
+        sounds.clear();
         return screen;
     }
 
     std::vector<uint32_t> marked() const { return batch.records(SendKind::modbusRr); }
 
-    SoundLog sounds;
+    TraceRecorder sounds{TraceKind::sounds};
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ScreenNavigator *navigator = nullptr;
@@ -163,7 +163,7 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
     for (const auto &row : rows) {
         tables->loadLayers(QByteArray(int(layerCount * layerRecordSize), '\0'));
         navigator->gotoLayer(home, DrawMode::full);
-        sounds.events.clear();
+        sounds.clear();
         const ObjectRecord p = object(2);
         p.setType(row.type);
         p.setStyle(row.style);
@@ -216,7 +216,7 @@ TEST_F(ScreenActionsTest, OpenersWriteTheEditContext)
 
     // A target screen that does not exist: the click, nothing else.
     navigator->gotoLayer(home, DrawMode::full);
-    sounds.events.clear();
+    sounds.clear();
     object(2).setLinkLayer(layerCount);
     actions->openSpecialEntry(2);
     EXPECT_EQ(sounds.events, click);
@@ -373,7 +373,7 @@ TEST_F(ScreenActionsTest, APinOfAHigherLevelLogsInWithTheLevelAsked)
     EXPECT_EQ(navigator->currentLayer(), pinPopup) << "a wrong PIN keeps the pop-up open";
     EXPECT_EQ(navigator->grantedAccessLevel(), 0);
 
-    sounds.events.clear();
+    sounds.clear();
     block().setU32(entry, 4711);
     press(KeyCode::ok);
     EXPECT_EQ(sounds.events, noSound);
@@ -430,7 +430,7 @@ TEST_F(ScreenActionsTest, PinChangeWritesTheSettingsWordOfItsLevel)
         area.setAccessByte(row.level);
         actions->openSpecialEntry(2);
         block().setU32(variable, row.code);
-        sounds.events.clear();
+        sounds.clear();
         press(KeyCode::ok);
         EXPECT_EQ(sounds.events, row.accepted ? noSound : errorBeep) << row.what;
         EXPECT_EQ(navigator->currentLayer(), home) << row.what;

@@ -3,6 +3,7 @@
 // closing a pop-up over an input screen, the touch reset of a screen, what
 // the script effects read, and a screen that does not exist.
 #include "PanelRun.h"
+#include "TraceRecorder.h"
 
 #include "data/ScriptEngine.h"
 #include "graphics/PanelScriptEffects.h"
@@ -17,15 +18,6 @@ namespace vela {
 namespace {
 
 // The screens entered, as traced.
-struct LayerLog : PanelTrace {
-    void traceEvent(TraceKind kind, const std::string &event) override
-    {
-        if (kind == TraceKind::layers)
-            events.push_back(event);
-    }
-    std::vector<std::string> events;
-};
-
 class ScreenNavigatorTest : public ::testing::Test {
 protected:
     // Screens: 1 home, 2 protected (level 3), 3 an input screen, 4 a pop-up,
@@ -52,12 +44,12 @@ protected:
         context->settings.setAccessCodes(2, 4711);   // level 3
         context->settings.setAccessTimeout(600);
         navigator->gotoLayer(home, DrawMode::full);
-        layers.events.clear();
+        layers.clear();
     }
 
     LayerRecord layer(uint32_t index) { return *tables->runtimeRecords().layer(index); }
 
-    LayerLog layers;
+    TraceRecorder layers{TraceKind::layers};
     std::unique_ptr<PanelRun> panel;
     PanelContext *context = nullptr;
     ScreenNavigator *navigator = nullptr;
@@ -117,7 +109,7 @@ TEST_F(ScreenNavigatorTest, ClosingAPopupOverAnInputScreenLeadsBackThroughIt)
     navigator->gotoLayer(popup, DrawMode::full);
     ASSERT_TRUE(navigator->popupShown());
     context->systemBlock.setU32(SystemAddress::savedObjectState, 0x5A5A5A5A);
-    layers.events.clear();
+    layers.clear();
 
     navigator->closeInputScreen(layer(popup));
     EXPECT_EQ(navigator->currentLayer(), input);

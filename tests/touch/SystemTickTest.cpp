@@ -84,8 +84,9 @@ TEST_F(SystemTickTest, TheClockCountsSecondsThenTakesTheHostTimeAtTheMinute)
     EXPECT_EQ(clockWord(SystemAddress::clockWeekday), 4u);   // a Thursday
 }
 
-// The first roll-over always counts as a jump (the schedules catch up once
-// after start-up); then host clock moves of more than 1792 s do.
+// Host clock moves of more than 1792 s since the previous minute count as a
+// jump, the first minute's since the tick was made (start-up): the schedules
+// catch up after start-up at their first run, and not again at that minute.
 TEST_F(SystemTickTest, TheMinuteReportsAClockJump)
 {
     start();
@@ -96,7 +97,7 @@ TEST_F(SystemTickTest, TheMinuteReportsAClockJump)
         const char *reported;
     };
     const Case cases[] = {
-        {60, "minute jumped"},   // the first
+        {60, "minute"},   // the first
         {60, "minute"},
         {3600, "minute jumped"},
         {-3600, "minute jumped"},

@@ -1,6 +1,7 @@
 // The touch task through the running panel: packages built in the test,
 // scripted touches in panel pixels and panel time moved in 10 ms steps.
 #include "PanelRun.h"
+#include "TraceRecorder.h"
 #include "data/ValueOperation.h"
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
@@ -9,6 +10,7 @@
 #include "touch/TouchTask.h"
 
 #include <QtEndian>
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
@@ -68,20 +70,6 @@ struct Screens {
 };
 
 // The panel's sounds and marks with their panel time [ms].
-struct Events : PanelTrace {
-    void traceEvent(TraceKind, const std::string &event) override { events.push_back({now, event}); }
-    std::vector<int64_t> times(const std::string &event) const
-    {
-        std::vector<int64_t> found;
-        for (const auto &e : events)
-            if (e.second == event)
-                found.push_back(e.first);
-        return found;
-    }
-    int64_t now = 0;
-    std::vector<std::pair<int64_t, std::string>> events;
-};
-
 // Records what the touch task hands on, in order.
 struct RecordingActions : ObjectActions {
     void actionObject(uint32_t index, SendBatch &) override { calls.push_back("action " + std::to_string(index)); }
@@ -105,7 +93,7 @@ protected:
         tables().loadObjects(screens.objects);
         tables().loadLayers(screens.layers);
         step(600);
-        events.events.clear();
+        events.clear();
     }
     void step(int milliseconds)
     {
@@ -135,7 +123,7 @@ protected:
     }
     uint32_t clicks() const { return uint32_t(events.times("sound -1").size()); }
 
-    Events events;
+    TraceRecorder events;
     std::unique_ptr<PanelRun> panel;
 };
 
@@ -575,8 +563,10 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         uint32_t offset, drawn;          // after the key
         uint32_t savedOffset, savedDrawn;
         bool cursorAfter;
+        uint8_t zoomBefore = 2;
     };
-    // Before each key: zoom 2, offset 40, drawn 80, saved pair 5 and 6.
+    // Before each key: zoom 2 unless given, offset 40, drawn 80, saved pair 5
+    // and 6. The zoom stays inside 0..31, and a key at its end scrolls nothing.
     const Case cases[] = {
         {1, false, 2, 36, 80, 5, 6, false},   // back a page of 2^2
         {1, true, 2, 39, 80, 5, 6, true},     // back one column
@@ -584,6 +574,9 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         {3, false, 3, 20, 40, 5, 6, false},
         {3, true, 3, 40, 80, 5, 6, true},
         {4, false, 1, 80, 160, 5, 6, false},
+        {4, false, 0, 40, 80, 5, 6, false, 0},
+        {3, false, 31, 40, 80, 5, 6, false, 31},
+        {3, false, 31, 20, 40, 5, 6, false, 30},
         {255, false, 2, 30 - 10, 100 - 10 - 2, 40, 80, true},   // sample x 30, x1 10, x2 100
         {255, true, 2, 5, 6, 5, 6, false},
         {9, false, 2, 40, 80, 5, 6, false},
@@ -598,7 +591,7 @@ TEST_F(TouchTaskTest, TrendKeysScrollZoomAndToggleTheCursor)
         screens.layer(0, 2);
         start(screens);
         SystemBlock &block = context().systemBlock;
-        block.setU8(zoomAt, 2);
+        block.setU8(zoomAt, c.zoomBefore);
         block.setU32(offsetAt, 40);
         block.setU32(drawnAt, 80);
         block.setU32(SystemAddress::trendSavedOffset + 4 * view, 5);
@@ -710,6 +703,30 @@ TEST_F(TouchTaskTest, DelayedActionWaitsWhileItsButtonIsHeld)
     EXPECT_FALSE(bitOf(SystemAddress::lockBits, 5));
 }
 
+// An action index the object table does not hold is skipped; the entry's
+// actions after it still run.
+TEST_F(TouchTaskTest, DelayedActionsSkipAnActionPastTheTable)
+{
+    Screens screens;
+    screens.layer(0, 0);
+    const uint32_t assignments[2][2] = {{1000, 11}, {1004, 12}};   // objects 0 and 1: address, value
+    for (const auto &assignment : assignments) {
+        std::array<uint8_t, 128> action{};
+        action[ObjectOffset::type] = ObjectType::eventAction;
+        setAssign(action.data(), assignment[0], assignment[1]);
+        screens.objects.append(reinterpret_cast<const char *>(action.data()), int(action.size()));
+    }
+    start(screens);
+    DelayedAction *entry = context().delayedActions.registerKey(0x00060005);
+    entry->countdown = 1;
+    entry->actionCount = 3;
+    entry->actions = {0, 0xFFFFFF, 1};
+    panel->project->delayedActionTask().run();
+    EXPECT_EQ(context().delayedActions.count(), 0u);
+    EXPECT_EQ(context().systemBlock.u32(1000), 11u);
+    EXPECT_EQ(context().systemBlock.u32(1004), 12u) << "the action after the missing one";
+}
+
 // The countdown is the panel's 32-bit signed word and each run takes one
 // off with its wrap-around: a project countdown of the smallest value wraps
 // to the largest and waits; zero and below fire at the next run.
@@ -729,8 +746,9 @@ TEST_F(TouchTaskTest, DelayedActionCountdownsWrapAsThirtyTwoBitWords)
         table.registerKey(9)->countdown = c.countdown;
         panel->project->delayedActionTask().run();
         ASSERT_EQ(table.count(), c.entriesAfter) << c.countdown;
-        if (c.entriesAfter > 0)
+        if (c.entriesAfter > 0) {
             EXPECT_EQ(table.entry(0).countdown, c.countdownAfter) << c.countdown;
+        }
     }
 }
 
@@ -773,10 +791,10 @@ TEST_F(TouchTaskTest, DelayedActionsFireInTableOrderAndShowTheirCountdown)
         entry->actions = {0, 1};
         entry->owner = trigger;
         for (size_t run = 0; run < 2; ++run) {
-            events.events.clear();
+            events.clear();
             panel->project->delayedActionTask().run();
             ASSERT_EQ(events.events.size(), 1u);
-            EXPECT_EQ(events.events[0].second, c.traced[run]) << run;
+            EXPECT_EQ(events.events[0], c.traced[run]) << run;
             EXPECT_EQ(context().systemBlock.u32(1004), c.shownCountdown[run]) << run;
         }
         EXPECT_EQ(table.count(), 0u);

@@ -2,7 +2,7 @@
 // (a table of keys and the work area they leave, with the error beeps), the
 // edit flags each engine clears, the digit counts kept from one input screen
 // to the next, and work areas at the end of the system block.
-#include "SoundLog.h"
+#include "TraceRecorder.h"
 #include "data/PanelTrace.h"
 #include "data/ValueTypes.h"
 #include "touch/ValueEntry.h"
@@ -62,7 +62,7 @@ protected:
         source.setOffset(uint32_t(scaling.offset));
         source.setDecimals(uint32_t(scaling.decimalScale));
         source.setCurveCount(uint8_t(scaling.decimalsAllowed));
-        sounds.events.clear();
+        sounds.clear();
     }
 
     // Each key through the engine the screen's edit context picks.
@@ -87,7 +87,7 @@ protected:
         return bytes.substr(0, bytes.find_last_not_of('\0') + 1);
     }
 
-    SoundLog sounds;
+    TraceRecorder sounds{TraceKind::sounds};
     SystemBlock block;
     ProjectTables project;
     SoundClass mixer{block, &sounds, {}};
@@ -407,14 +407,15 @@ TEST_F(ValueEntryTest, EachEngineClearsItsEditFlags)
     } rows[] = {
         {"a digit", opened, 4, digit(1), 0, 0},
         {"a refused digit", opened, 0, digit(1), 0, 1},
-        {"a key the engine does not take", opened, 4, sign, opened, 0},
+        {"the sign key of an unsigned entry", opened, 4, sign, 0, 0},
         {"hexadecimal", opened | hexKind, 4, letter('a'), hexKind, 0},
-        {"a letter past F", opened | hexKind, 4, letter('g'), opened | hexKind, 0},
+        {"a letter past F", opened | hexKind, 4, letter('g'), hexKind, 0},
         {"floating point", opened | floatKind, 4, point, floatKind, 0},
         {"the keyboard keeps the restart flag", opened | textKind, 4, letter('a'), restart | textKind, 0},
         {"so does the time", timeMode | opened, 4, digit(1), timeMode | restart, 0},
         {"a refused first hour digit", timeMode | opened, 4, digit(3), timeMode | restart, 1},
-        {"the point of a clock time", timeMode | opened, 4, point, timeMode | opened, 0},
+        {"the point of a clock time", timeMode | opened, 4, point, timeMode | restart, 0},
+        {"the point of a date", dateMode | opened, 4, point, dateMode | restart, 0},
     };
     for (const auto &row : rows) {
         open(screen, row.flags, row.length);

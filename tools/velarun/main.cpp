@@ -100,7 +100,7 @@ int main(int argc, char *argv[])
 
     // The device shots frame the panel as the player's window does.
     const QByteArray packageBytes = readPackage(package);
-    QImage devicePicture(QString::fromLatin1(vela::deviceFrameOf(packageBytes).resource));
+    QImage devicePicture = vela::devicePictureOf(packageBytes);
     vela::HeadlessHost host(true);
     vela::ProjectClass project(&host, &clock, devicePicture.size(), packageBytes);
     QTextStream out(stdout);
