@@ -100,7 +100,7 @@ int diffCommand(const QStringList &args)
     result.records = diffArchives(oldArchive, newArchive);
     if (!compareLayers(oldPackage, newPackage, options.clockSeconds, result.records.layers, options.layers,
                        &result.layers, &error))
-        return trouble(error);
+        return trouble(QStringLiteral("%1, %2: %3").arg(options.oldPath, options.newPath, error));
     if (options.json)
         std::fputs(jsonReport(result).constData(), stdout);
     else

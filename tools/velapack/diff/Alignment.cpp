@@ -84,6 +84,29 @@ QList<RecordPair> alignRecords(const QList<QByteArray> &oldRecords, const QList<
     return pairs;
 }
 
+void pairMovedRecords(const QList<QByteArray> &oldRecords, const QList<QByteArray> &newRecords,
+                      QList<RecordPair> *pairs)
+{
+    QHash<QByteArray, QList<int>> inserted;   // bytes -> positions in `pairs`
+    for (int k = 0; k < pairs->size(); ++k)
+        if (pairs->at(k).oldIndex < 0)
+            inserted[newRecords[pairs->at(k).newIndex]].append(k);
+    QList<int> taken;
+    for (RecordPair &pair : *pairs) {
+        if (pair.newIndex >= 0)
+            continue;
+        QList<int> &same = inserted[oldRecords[pair.oldIndex]];
+        if (same.isEmpty())
+            continue;
+        const int position = same.takeFirst();
+        pair.newIndex = pairs->at(position).newIndex;
+        taken.append(position);
+    }
+    std::sort(taken.begin(), taken.end());
+    for (int k = taken.size() - 1; k >= 0; --k)
+        pairs->removeAt(taken[k]);
+}
+
 QHash<uint32_t, uint32_t> indexMap(const QList<RecordPair> &pairs)
 {
     QHash<uint32_t, uint32_t> map;

@@ -23,6 +23,11 @@ QList<QByteArray> splitRecords(const QByteArray &table, size_t size);
 // The pairs in table order (old and new indexes both rise).
 QList<RecordPair> alignRecords(const QList<QByteArray> &oldRecords, const QList<QByteArray> &newRecords);
 
+// Pairs each removed record with an inserted one of the same bytes: the
+// record only moved. The pairs then no longer rise in order.
+void pairMovedRecords(const QList<QByteArray> &oldRecords, const QList<QByteArray> &newRecords,
+                      QList<RecordPair> *pairs);
+
 // Old index -> new index of the records present in both.
 QHash<uint32_t, uint32_t> indexMap(const QList<RecordPair> &pairs);
 

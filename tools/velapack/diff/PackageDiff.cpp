@@ -299,7 +299,10 @@ public:
         : oldArchive(oldArchive), newArchive(newArchive), old(oldArchive), neu(newArchive), diff(diff)
     {
         texts = {old.strings, neu.strings};
+        // The compiler stores each text once, in the order of first use: a
+        // text used earlier than before moves, and stays the same string.
         stringPairs = alignRecords(old.stringList.texts, neu.stringList.texts);
+        pairMovedRecords(old.stringList.texts, neu.stringList.texts, &stringPairs);
         for (const RecordPair &pair : stringPairs)
             if (pair.oldIndex >= 0 && pair.newIndex >= 0)
                 maps.strings.insert(old.stringList.offsets[pair.oldIndex], neu.stringList.offsets[pair.newIndex]);
@@ -468,11 +471,16 @@ bool loadPackage(const QString &path, QByteArray *package, vela::ProjectArchive 
         }
         *package = input.readAll();
     }
-    const QByteArray unpacked = vela::BlockCodec::unpackBlock(*package);
+    return readArchive(*package, path, archive, error);
+}
+
+bool readArchive(const QByteArray &package, const QString &name, vela::ProjectArchive *archive, QString *error)
+{
+    const QByteArray unpacked = vela::BlockCodec::unpackBlock(package);
     const vela::PackageStatus status = unpacked.isEmpty() ? vela::PackageStatus::NotFound : archive->parse(unpacked);
     if (status != vela::PackageStatus::Loaded) {
         *error = QStringLiteral("%1: the package does not load (%2)")
-                     .arg(path, status == vela::PackageStatus::NoEndMarker ? QStringLiteral("end marker missing")
+                     .arg(name, status == vela::PackageStatus::NoEndMarker ? QStringLiteral("end marker missing")
                                                                            : vela::packageStatusText(status));
         return false;
     }

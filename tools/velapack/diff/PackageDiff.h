@@ -27,4 +27,8 @@ PackageDiff diffArchives(const vela::ProjectArchive &oldArchive, const vela::Pro
 // False, with one line in `error`, when it does not load.
 bool loadPackage(const QString &path, QByteArray *package, vela::ProjectArchive *archive, QString *error);
 
+// The archive of package bytes; false, with one line in `error` naming the
+// package by `name`, when it does not load.
+bool readArchive(const QByteArray &package, const QString &name, vela::ProjectArchive *archive, QString *error);
+
 } // namespace velapack
