@@ -2,7 +2,7 @@
 
 #include "graphics/DialogPreparation.h"
 
-QImage drawAtlasLayer(vela::ProjectClass *project, uint32_t layer)
+const QImage &drawAtlasLayer(vela::ProjectClass *project, uint32_t layer)
 {
     // Every layer shows itself, whatever access level it asks for. A value
     // entry shows its work area as it is (zero): prepared without an opener
@@ -13,5 +13,5 @@ QImage drawAtlasLayer(vela::ProjectClass *project, uint32_t layer)
     const vela::ConstLayerRecord record = *project->tables().screens().layer(layer);
     const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && vela::isValueEntry(record.dialogFlags());
     project->navigator().gotoLayer(layer, valueEntry ? vela::DrawMode::enterNoDialog : vela::DrawMode::full);
-    return project->frameImage().copy();   // the frame buffer is drawn over by the next layer
+    return project->frameImage();
 }

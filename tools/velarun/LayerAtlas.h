@@ -8,5 +8,6 @@
 #include <cstdint>
 
 // Layer `layer` of a started project drawn in full on a frame cleared to
-// black, every access level granted; the frame in panel pixels.
-QImage drawAtlasLayer(vela::ProjectClass *project, uint32_t layer);
+// black, every access level granted; the frame in panel pixels, which the
+// next draw overwrites (copy it to keep it).
+const QImage &drawAtlasLayer(vela::ProjectClass *project, uint32_t layer);

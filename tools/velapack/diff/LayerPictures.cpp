@@ -5,6 +5,7 @@
 #include "runtime/HeadlessHost.h"
 
 #include <QPainter>
+#include <cstring>
 #include <memory>
 
 // The built-in resources (the system font, the dialogs' pictures) live in a
@@ -45,6 +46,16 @@ public:
 
 } // namespace
 
+bool sameFrames(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * sizeof(QRgb)) != 0)
+            return false;
+    return true;
+}
+
 void compareFrames(LayerPicture *picture)
 {
     const QImage &a = picture->oldImage, &b = picture->newImage;
@@ -52,6 +63,7 @@ void compareFrames(LayerPicture *picture)
     QImage difference(size, QImage::Format_ARGB32);
     difference.fill(0xFF000000);
     int left = size.width(), top = size.height(), right = -1, bottom = -1;
+    picture->changedPixels = 0;
     for (int y = 0; y < size.height(); ++y) {
         const bool inA = y < a.height(), inB = y < b.height();
         const auto *rowA = inA ? reinterpret_cast<const QRgb *>(a.constScanLine(y)) : nullptr;
@@ -91,15 +103,22 @@ bool compareLayers(const QByteArray &oldPackage, const QByteArray &newPackage, i
     }
     const uint32_t oldCount = before.project.tables().screens().layerCount();
     const uint32_t newCount = after.project.tables().screens().layerCount();
+    // Each panel draws into its own frame: a pair is compared in place, and
+    // copied only when it is kept.
+    const QImage none;
     for (const RecordPair &pair : layers) {
+        const bool hasOld = pair.oldIndex >= 0 && uint32_t(pair.oldIndex) < oldCount;
+        const bool hasNew = pair.newIndex >= 0 && uint32_t(pair.newIndex) < newCount;
+        const QImage &oldFrame = hasOld ? drawAtlasLayer(&before.project, uint32_t(pair.oldIndex)) : none;
+        const QImage &newFrame = hasNew ? drawAtlasLayer(&after.project, uint32_t(pair.newIndex)) : none;
+        const bool same = sameFrames(oldFrame, newFrame);
+        if (same && choice == LayerChoice::Changed)
+            continue;
         LayerPicture picture;
         picture.oldLayer = pair.oldIndex;
         picture.newLayer = pair.newIndex;
-        // The layer tables the panels loaded are the ones the pairs index.
-        if (pair.oldIndex >= 0 && uint32_t(pair.oldIndex) < oldCount)
-            picture.oldImage = drawAtlasLayer(&before.project, uint32_t(pair.oldIndex)).convertToFormat(QImage::Format_ARGB32);
-        if (pair.newIndex >= 0 && uint32_t(pair.newIndex) < newCount)
-            picture.newImage = drawAtlasLayer(&after.project, uint32_t(pair.newIndex)).convertToFormat(QImage::Format_ARGB32);
+        picture.oldImage = oldFrame.convertToFormat(QImage::Format_ARGB32);
+        picture.newImage = newFrame.convertToFormat(QImage::Format_ARGB32);
         compareFrames(&picture);
         if (picture.changedPixels > 0 || choice == LayerChoice::All)
             pictures->append(picture);
