@@ -11,10 +11,13 @@
 #include "package/ScheduleRecords.h"
 #include "package/ScreenRecords.h"
 #include "package/ScriptRecords.h"
+#include "runtime/ProjectClass.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 namespace velapack {
 
@@ -90,11 +93,23 @@ QByteArray tableBytes(const vela::ProjectArchive &archive, const RecordKind &kin
     return kind.packed ? archive.readPackedMember(name) : archive.readMember(name);
 }
 
-// "WxH, " and the pixels that differ, for two pictures that decode.
+// A member's picture, when its header's size is one a panel could show
+// (vela::maxPanelPixels: the pictures come from the packages).
+QImage decodedPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || int64_t(size.width()) * size.height() > vela::maxPanelPixels)
+        return QImage();
+    return reader.read().convertToFormat(QImage::Format_ARGB32);
+}
+
+// "WxH -> WxH" and the pixels that differ, for two pictures that decode.
 QString pictureSizes(const QByteArray &before, const QByteArray &after, QString *pixels)
 {
-    const QImage a = QImage::fromData(before).convertToFormat(QImage::Format_ARGB32);
-    const QImage b = QImage::fromData(after).convertToFormat(QImage::Format_ARGB32);
+    const QImage a = decodedPicture(before), b = decodedPicture(after);
     if (a.isNull() || b.isNull())
         return QString();
     int changed = 0;
