@@ -70,6 +70,28 @@ QJsonObject withObjectInserted(const QJsonObject &project)
         .toObject();
 }
 
+// The font `name` made from another BDF file (the demo's ter-u12n is 6 x 12 pixels, ter-u16n 8 x 16).
+QJsonObject withFontFile(const QJsonObject &project, const QString &name, const QString &file)
+{
+    const QJsonArray fonts = project.value(QLatin1String("fonts")).toArray();
+    for (int k = 0; k < fonts.size(); ++k)
+        if (fonts[k].toObject().value(QLatin1String("name")).toString() == name)
+            return withValue(project, QStringLiteral("fonts/%1/file").arg(k), file);
+    return project;
+}
+
+// The layers with an object that writes in the font `name`.
+QSet<int> layersWithFont(const QJsonObject &project, const QString &name)
+{
+    QSet<int> layers;
+    const QJsonArray layerArray = project.value(QLatin1String("layers")).toArray();
+    for (int l = 0; l < layerArray.size(); ++l)
+        for (const QJsonValue &object : layerArray[l].toObject().value(QLatin1String("objects")).toArray())
+            if (object.toObject().value(QLatin1String("font")).toString() == name)
+                layers.insert(l);
+    return layers;
+}
+
 int pictureIndex(const QJsonObject &project, const QString &name)
 {
     const QJsonArray pictures = project.value(QLatin1String("pictures")).toArray();
@@ -119,6 +141,9 @@ std::vector<Case> cases(const QJsonObject &demo, const QTemporaryDir &dir)
               .arg(dialSize.width())
               .arg(dialSize.height())},
          {0}, QRect(30, 90, 10, 10)},   // the dial object stands at (28, 88)
+        {"font", withFontFile(demo, QStringLiteral("small.qvf"), QStringLiteral("fonts/ter-u16n.bdf")), {},
+         {QStringLiteral("member small.qvf: # bytes -> # bytes (6x12 -> 8x16 cells, # glyph pixels changed)")},
+         layersWithFont(demo, QStringLiteral("small.qvf")), QRect()},
         {"alarm text",
          withValue(demo, QStringLiteral("alarms/0/conditions/0/text"), QStringLiteral("Kitchen window ajar")),
          {QStringLiteral("alarms[0].conditions[0].text: \"Kitchen window open\" -> \"Kitchen window ajar\"")},
@@ -160,7 +185,7 @@ TEST(PackageDiff, EachEditOfTheDemoShowsAsItsOwnChange)
         QStringList records, members;
         for (const Change &change : result.records.changes)
             (change.path.startsWith(QLatin1String("member ")) ? members : records) << lineOf(change);
-        members.replaceInStrings(QRegularExpression(QStringLiteral("\\d+ bytes")), QStringLiteral("# bytes"));
+        members.replaceInStrings(QRegularExpression(QStringLiteral("\\d+ (bytes|glyph pixels)")), QStringLiteral("# \\1"));
         EXPECT_EQ(records.join(QLatin1Char('\n')).toStdString(), c.records.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(members.join(QLatin1Char('\n')).toStdString(), c.members.join(QLatin1Char('\n')).toStdString());
         QSet<int> layers;

@@ -1,6 +1,7 @@
 #include "PackageDiff.h"
 
 #include "ProjectCompiler.h"
+#include "graphics/PanelFont.h"
 #include "package/AlarmRecords.h"
 #include "package/BlockCodec.h"
 #include "package/CalendarRecords.h"
@@ -120,6 +121,33 @@ QString pictureSizes(const QByteArray &before, const QByteArray &after, QString 
     return QStringLiteral("%1x%2 -> %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
 }
 
+// Whether column x of row y of the glyph for `code` is ink; no glyph, no ink.
+bool ink(const vela::PanelFont &font, int code, int x, int y)
+{
+    if (!font.hasGlyph(uint8_t(code)) || x >= font.glyphWidth || y >= font.glyphHeight)
+        return false;
+    return (font.glyph(uint8_t(code))[size_t(y) * vela::glyphRowBytes + size_t(x / 8)] >> (x % 8)) & 1;
+}
+
+// "WxH -> WxH" glyph cells and the glyph pixels that differ over all codes,
+// for two fonts that decode.
+QString fontSizes(const QByteArray &before, const QByteArray &after, QString *pixels)
+{
+    vela::PanelFont a, b;
+    if (!vela::decodeFont(reinterpret_cast<const uint8_t *>(before.constData()), size_t(before.size()), &a)
+        || !vela::decodeFont(reinterpret_cast<const uint8_t *>(after.constData()), size_t(after.size()), &b)
+        || !a.isDrawable() || !b.isDrawable())
+        return QString();
+    const int width = std::max(a.glyphWidth, b.glyphWidth), height = std::max(a.glyphHeight, b.glyphHeight);
+    int changed = 0;
+    for (int code = 0; code < 256; ++code)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                changed += ink(a, code, x, y) != ink(b, code, x, y);
+    *pixels = QStringLiteral("%1 glyph pixels changed").arg(changed);
+    return QStringLiteral("%1x%2 -> %3x%4 cells").arg(a.glyphWidth).arg(a.glyphHeight).arg(b.glyphWidth).arg(b.glyphHeight);
+}
+
 QString bytesText(int size)
 {
     return QStringLiteral("%1 bytes").arg(size);
@@ -146,7 +174,9 @@ void diffMembers(const vela::ProjectArchive &oldArchive, const vela::ProjectArch
         if (before == after)
             continue;
         QString pixels;
-        const QString sizes = isPictureMember(name) ? pictureSizes(before, after, &pixels) : QString();
+        const QString sizes = isPictureMember(name)                   ? pictureSizes(before, after, &pixels)
+                            : name.endsWith(QLatin1String(".qvf")) ? fontSizes(before, after, &pixels)
+                                                                   : QString();
         Change change{path, QString(), bytesText(before.size()), bytesText(after.size())};
         if (!sizes.isEmpty())
             change.remark = QStringLiteral("%1, %2").arg(sizes, pixels);
