@@ -68,19 +68,20 @@ QList<QByteArray> splitRecords(const QByteArray &table, size_t size)
 QList<RecordPair> alignRecords(const QList<QByteArray> &oldRecords, const QList<QByteArray> &newRecords)
 {
     // The common head and tail first: with a few edits the middle is small.
+    const int oldCount = int(oldRecords.size()), newCount = int(newRecords.size());
     int head = 0;
-    const int shorter = std::min(oldRecords.size(), newRecords.size());
+    const int shorter = std::min(oldCount, newCount);
     while (head < shorter && oldRecords[head] == newRecords[head])
         ++head;
     int tail = 0;
-    while (tail < shorter - head && oldRecords[oldRecords.size() - 1 - tail] == newRecords[newRecords.size() - 1 - tail])
+    while (tail < shorter - head && oldRecords[oldCount - 1 - tail] == newRecords[newCount - 1 - tail])
         ++tail;
     QList<RecordPair> pairs;
     for (int k = 0; k < head; ++k)
         pairs.append({k, k});
-    alignMiddle(oldRecords, newRecords, head, oldRecords.size() - tail, head, newRecords.size() - tail, &pairs);
+    alignMiddle(oldRecords, newRecords, head, oldCount - tail, head, newCount - tail, &pairs);
     for (int k = tail; k > 0; --k)
-        pairs.append({oldRecords.size() - k, newRecords.size() - k});
+        pairs.append({oldCount - k, newCount - k});
     return pairs;
 }
 
