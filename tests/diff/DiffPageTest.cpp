@@ -3,7 +3,9 @@
 // of the changed layer, side by side in that order.
 #include "DemoPairs.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>

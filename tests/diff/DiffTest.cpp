@@ -3,6 +3,9 @@
 // box of the change.
 #include "DemoPairs.h"
 
+#include <gtest/gtest.h>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QPainter>
 #include <QRegularExpression>
