@@ -4,7 +4,6 @@
 #include "DemoPairs.h"
 
 #include <gtest/gtest.h>
-#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>

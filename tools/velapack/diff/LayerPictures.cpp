@@ -6,7 +6,6 @@
 
 #include <QPainter>
 #include <cstring>
-#include <memory>
 
 // The built-in resources (the system font, the dialogs' pictures) live in a
 // static library; its initialiser has to be named outside any namespace.

@@ -4,7 +4,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonValue>
 #include <QStringList>
 #include <vector>
 
