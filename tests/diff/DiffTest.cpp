@@ -2,6 +2,7 @@
 // project JSON: the report's lines, the layers whose drawing changed and the
 // box of the change.
 #include "DemoPairs.h"
+#include "package/ScreenRecords.h"
 
 #include <gtest/gtest.h>
 #include <QFile>
@@ -218,6 +219,27 @@ TEST(PackageDiff, TheSameProjectBuiltTwiceIsTheSame)
     EXPECT_EQ(result.layers.size(), demo.value(QLatin1String("layers")).toArray().size());
     for (const LayerPicture &picture : result.layers)
         EXPECT_EQ(picture.changedPixels, 0);
+}
+
+// Bytes that several fields share are named once: by the first field of the
+// table, or by the name the record's use prefers; bytes no field names are
+// raw "@OFFSET" bytes.
+TEST(RecordDiff, NamesSharedBytesOnce)
+{
+    uint8_t before[vela::objectRecordSize] = {}, after[vela::objectRecordSize] = {};
+    before[112] = 1, after[112] = 7;   // saveRect[0], compareValue, operand, step, holdCount
+    before[60] = 3, after[60] = 4;     // no field
+    const auto lines = [&](const std::vector<const char *> &preferred) {
+        QList<Change> changes;
+        diffFields(vela::objectFields, before, after, QStringLiteral("x"), -1, ReferenceMaps(), DiffTexts(), &changes, 0,
+                   0, preferred);
+        QStringList text;
+        for (const Change &change : changes)
+            text << lineOf(change);
+        return text.join(QLatin1Char('\n')).toStdString();
+    };
+    EXPECT_EQ(lines({}), "x.saveRect[0]: 1 -> 7\nx.@60: [3] -> [4]");
+    EXPECT_EQ(lines({"compareValue", "operator"}), "x.compareValue: 1 -> 7\nx.@60: [3] -> [4]");
 }
 
 // Insertions and removals around a change: the records between two matches

@@ -30,6 +30,7 @@ struct NestedRecords {
     size_t offset = 0;
     uint32_t count = 0;
     const char *name = nullptr;
+    std::vector<const char *> preferred;   // the names of bytes that several fields share (diffFields)
 };
 
 // A table member whose records have one layout, by its project JSON section.
@@ -45,16 +46,16 @@ const RecordKind settingsKind = {"settings.dat", false, "settings", &vela::setti
 const RecordKind layerKind = {"layers.dat", false, "layers", &vela::layerFields, {}};
 const RecordKind objectKind = {"objects.dat", true, "objects", &vela::objectFields, {}};
 const RecordKind scriptKind = {"script.dat", true, "scripts", &vela::scriptFields,
-                               {vela::ScriptOffset::trigger, 1, "trigger"}};
+                               {vela::ScriptOffset::trigger, 1, "trigger", {"compareValue", "operator"}}};
 const RecordKind commandKind = {"scriptcmd.dat", true, "commands", &vela::scriptCommandFields, {}};
 // Kinds whose records are compared on their own, in report order.
 const RecordKind tableKinds[] = {
     {"alarming.dat", true, "alarms", &vela::alarmFields,
-     {vela::alarmConditionOffset, vela::maxAlarmConditions, "conditions"}},
+     {vela::alarmConditionOffset, vela::maxAlarmConditions, "conditions", {"compareValue", "operator"}}},
     {"calendar.dat", false, "calendars", &vela::calendarFields, {}},
-    {"events.dat", true, "events", &vela::eventFields, {vela::eventActionOffset, 32, "actions"}},
+    {"events.dat", true, "events", &vela::eventFields, {vela::eventActionOffset, 32, "actions", {"operand", "operation"}}},
     {"schedule.dat", false, "schedules", &vela::scheduleFields, {}},
-    {"sampling.dat", false, "samplings", &vela::samplingFields, {vela::samplingChannelOffset, 20, "channels"}},
+    {"sampling.dat", false, "samplings", &vela::samplingFields, {vela::samplingChannelOffset, 20, "channels", {}}},
 };
 
 // The names of the opcodes as `velapack build` takes them (ProjectCompiler).
@@ -420,7 +421,8 @@ private:
             const size_t at = nested.offset + k * vela::objectRecordSize;
             const QString where = nested.count == 1 ? QStringLiteral("%1.%2").arg(path, QLatin1String(nested.name))
                                                     : QStringLiteral("%1.%2[%3]").arg(path, QLatin1String(nested.name)).arg(k);
-            diffFields(vela::objectFields, a + at, b + at, where, layer, maps, texts, &diff->changes);
+            diffFields(vela::objectFields, a + at, b + at, where, layer, maps, texts, &diff->changes, 0, 0,
+                       nested.preferred);
         }
     }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace velapack {
@@ -144,14 +145,22 @@ QString quotedText(const QByteArray &bytes)
 
 void diffFields(const vela::FieldTable &fields, const uint8_t *oldRecord, const uint8_t *newRecord,
                 const QString &path, int layer, const ReferenceMaps &maps, const DiffTexts &texts,
-                QList<Change> *changes, size_t skipFrom, size_t skipTo)
+                QList<Change> *changes, size_t skipFrom, size_t skipTo, const std::vector<const char *> &preferred)
 {
+    std::vector<const vela::RecordField *> order;
+    for (const char *name : preferred)
+        if (const vela::RecordField *field = fields.find(name))
+            order.push_back(field);
+    for (const vela::RecordField &field : fields)
+        if (std::find(order.begin(), order.end(), &field) == order.end())
+            order.push_back(&field);
     // Bytes that a field already stands for: a field sharing bytes with an
     // earlier one (an alias) reports only bytes that no earlier field did.
     std::vector<bool> covered(fields.recordSize, false);
     for (size_t b = skipFrom; b < skipTo && b < fields.recordSize; ++b)
         covered[b] = true;
-    for (const vela::RecordField &field : fields) {
+    for (const vela::RecordField *entry : order) {
+        const vela::RecordField &field = *entry;
         bool fresh = false;
         for (uint32_t b = field.offset; b < field.offset + field.size(); ++b)
             fresh = fresh || (!covered[b] && oldRecord[b] != newRecord[b]);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace velapack {
 
@@ -58,9 +59,11 @@ QString quotedText(const QByteArray &bytes);
 // records (both `fields.recordSize` bytes) and that the maps do not explain,
 // and a raw "@OFFSET" change for each run of differing bytes that no field
 // names. Bytes [skipFrom, skipTo) are left to the caller (records nested in
-// the record).
+// the record). Of fields that share bytes the first in the table names them,
+// or one of `preferred` when the record's use gives its bytes that name (a
+// condition's compareValue and operator, an action's operand).
 void diffFields(const vela::FieldTable &fields, const uint8_t *oldRecord, const uint8_t *newRecord,
                 const QString &path, int layer, const ReferenceMaps &maps, const DiffTexts &texts,
-                QList<Change> *changes, size_t skipFrom = 0, size_t skipTo = 0);
+                QList<Change> *changes, size_t skipFrom = 0, size_t skipTo = 0, const std::vector<const char *> &preferred = {});
 
 } // namespace velapack
