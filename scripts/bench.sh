@@ -10,7 +10,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 repetitions="${1:-3}"
 build="$root/build"
 bash "$root/scripts/setup.sh"
-programs=(codec_bench canvas_bench demo_bench sound_bench saver_bench trend_bench editor_bench)
+programs=(codec_bench canvas_bench demo_bench sound_bench saver_bench trend_bench editor_bench diff_bench)
 
 bash "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DVELA_BENCH=ON
 cmake --build "$build" -j2 --target "${programs[@]}" velaplay velarun velademo

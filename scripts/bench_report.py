@@ -158,6 +158,9 @@ def main():
     if peak is not None:
         out.append(f"| Desktop player peak memory (VmHWM) with the demo | at most 80 MB | {peak:.1f} MB |")
     out += codec_goals(load(results, "codec_bench"))
+    diff = load(results, "diff_bench").get("BM_DemoDiff/22/process_time")
+    if diff:
+        out.append(f"| velapack diff of two demo packages, one change, pictures included | under 1 s | {ms(diff)} |")
     first = demo_runs.get("DemoStartToFirstFrame")
     if first:
         out.append(f"| Start-up to the first frame (headless, demo) | - | {ms(first)} |")
@@ -182,7 +185,8 @@ def main():
         out += ["", "## Desktop player (`bench/player_idle.sh`)", "", "```",
                 (results / "idle.txt").read_text().strip(), "```"]
     for program, title in (("sound_bench", "Audio decoding"), ("saver_bench", "Screen savers"),
-                           ("trend_bench", "Trend screen"), ("editor_bench", "Calendar editor")):
+                           ("trend_bench", "Trend screen"), ("editor_bench", "Calendar editor"),
+                           ("diff_bench", "velapack diff by layers")):
         runs = load(results, program)
         if runs:
             out += ["", f"## {title} (`bench/{program}`)", ""] + generic_table(runs)

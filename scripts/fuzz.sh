@@ -13,7 +13,7 @@ set -euo pipefail
 seconds="${1:-30}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
-startups=(startup_fuzz records_fuzz settings_fuzz strings_fuzz objects_fuzz layers_fuzz events_fuzz)
+startups=(startup_fuzz records_fuzz diff_fuzz settings_fuzz strings_fuzz objects_fuzz layers_fuzz events_fuzz)
 others=(codec_decode_fuzz codec_roundtrip_fuzz archive_fuzz sound_fuzz script_fuzz fonts_fuzz pictures_fuzz
   alarms_fuzz datapoints_fuzz calendars_fuzz schedules_fuzz samplings_fuzz)
 
@@ -41,7 +41,7 @@ run_target() {
   local corpus="$build/fuzz/corpus/$target" log="$build/fuzz/$target.log"
   local extra=()
   case "$target" in
-    startup_fuzz|records_fuzz|sound_fuzz) extra=("$demo_seeds") ;;
+    startup_fuzz|records_fuzz|diff_fuzz|sound_fuzz) extra=("$demo_seeds") ;;
   esac
   mkdir -p "$corpus" "$root/fuzz/seeds/$target"
   local status=0

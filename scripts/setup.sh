@@ -17,6 +17,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   man-db file libxml2-utils desktop-file-utils debootstrap
   python3
+  chromium
 )
 
 missing=()

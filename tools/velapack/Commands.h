@@ -24,6 +24,9 @@ int buildCommand(const QStringList &args);
 // build --watch PROJECT.json PACKAGE: builds, then builds again whenever a
 // file under the project's folder changes; runs until it is stopped.
 int watchBuildCommand(const QStringList &args);
+// diff OLD NEW [options]: what NEW changes against OLD (DiffCommand.cpp); its
+// own exit status: 0 same, 1 different, 2 trouble.
+int diffCommand(const QStringList &args);
 
 // PROJECT.json compiled into package bytes; null, with `error` saying what
 // and where, when it does not compile.

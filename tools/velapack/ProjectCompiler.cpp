@@ -1117,4 +1117,12 @@ QByteArray packageFile(const CompiledProject &project, QString *error)
     return BlockCodec::packBlock(archive);
 }
 
+const char *opcodeName(uint16_t opcode)
+{
+    for (const OpcodeName &known : opcodeNames)
+        if (known.opcode == opcode)
+            return known.name;
+    return nullptr;
+}
+
 } // namespace vela

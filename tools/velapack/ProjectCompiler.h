@@ -33,4 +33,8 @@ QByteArray packageFile(const CompiledProject &project, QString *error);
 // is one.
 bool toPanelText(const QString &text, QByteArray *bytes, uint *unmappable);
 
+// The name that a command's `op` gives an opcode, or null for one without a
+// name.
+const char *opcodeName(uint16_t opcode);
+
 } // namespace vela

@@ -22,6 +22,7 @@ const Command commands[] = {
     {"check", 1, "check PACKAGE            load the package as the player would and report problems", velapack::checkCommand},
     {"build", 2, "build PROJECT.json PACKAGE  a project description in JSON as a package (docs/project-json.md)", velapack::buildCommand},
     {"build --watch", 2, "build --watch PROJECT.json PACKAGE  the same, built again whenever the project's files change", velapack::watchBuildCommand},
+    {"diff", -1, "diff OLD NEW [--html DIR] [--layers all|changed] [--clock \"YYYY-MM-DD HH:MM:SS\"] [--json]  what NEW changes against OLD; exit 0 same, 1 different, 2 trouble", velapack::diffCommand},
     {"font", -1, "font BDF OUT.qvf         a BDF bitmap font as a panel font; [--first 32] [--last 255]", velapack::fontCommand},
 };
 

@@ -1,8 +1,8 @@
 #include "ScriptRunner.h"
 
+#include "LayerAtlas.h"
 #include "ValueWords.h"
 #include "data/ValueTypes.h"
-#include "graphics/DialogPreparation.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -320,20 +320,10 @@ bool writeAtlas(vela::ProjectClass *project, const QString &directory)
 {
     if (!QDir().mkpath(directory))
         return false;
-    // Every layer shows itself, whatever access level it asks for. A value
-    // entry shows its work area as it is (zero): prepared without an opener
-    // its display would take the formats of object 0. Dialogs of a kind
-    // (time, date, editors, ...) are prepared from their own record.
-    vela::PanelContext &context = project->context();
-    project->navigator().login(255);
-    const vela::ConstScreenTables screens = project->tables().screens();
-    for (uint32_t layer = 0; layer < screens.layerCount(); ++layer) {
-        context.canvas.clear(0xFF000000);
-        const vela::ConstLayerRecord record = *screens.layer(layer);
-        const bool valueEntry = (record.layerFlags() & vela::LayerFlag::dialog) && vela::isValueEntry(record.dialogFlags());
-        project->navigator().gotoLayer(layer, valueEntry ? vela::DrawMode::enterNoDialog : vela::DrawMode::full);
+    const uint32_t layerCount = project->tables().screens().layerCount();
+    for (uint32_t layer = 0; layer < layerCount; ++layer) {
         const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
-        if (!project->frameImage().save(QDir(directory).filePath(name), "PNG"))
+        if (!drawAtlasLayer(project, layer).save(QDir(directory).filePath(name), "PNG"))
             return false;
     }
     return true;
