@@ -24,13 +24,18 @@ namespace {
 
 constexpr int exitDelayMs = 200;   // after a failed load, until the program ends
 
+constexpr int loadFailedStatus = 1;   // the program's exit status after a failed load
+
 // The package as it lies in the file; a null array when it cannot be read,
-// which the runtime reports as a missing file.
-QByteArray readPackage(const QString &path)
+// and then `error` says why (the runtime reports it as a missing file).
+QByteArray readPackage(const QString &path, QString *error = nullptr)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return QByteArray();
+    }
     return file.readAll();
 }
 
@@ -80,22 +85,42 @@ void VELAPlayClass::retranslateUi()
 
 void VELAPlayClass::start()
 {
-    loadedPackage = readPackage(packagePath);
+    QString readError;
+    loadedPackage = readPackage(packagePath, &readError);
     createProject(loadedPackage);
     if (project->isReady()) {
-        AboutDialogClass about(this);   // runs modally until it is closed
+        // Without a display nobody could close it, and the panel would wait.
+        if (!withoutDisplay)
+            AboutDialogClass about(this);   // runs modally until it is closed
         startPanel();
         return;
     }
-    // The runtime has shown its message, or stayed silent; either way the
-    // window stays hidden and the program ends once the event loop runs.
+    reportLoadProblem(readError.isEmpty() ? project->loadProblem()
+                                          : LoadProblem{packageStatusText(PackageStatus::NotFound), readError});
+    // The window stays hidden and the program ends once the event loop runs.
+    exitStatus = loadFailedStatus;
     exitTimer = new QTimer(this);
     connect(exitTimer, &QTimer::timeout, this, &VELAPlayClass::s_exit);
     exitTimer->start(exitDelayMs);
 }
 
+void VELAPlayClass::reportLoadProblem(const LoadProblem &problem)
+{
+    const QString where = QDir::toNativeSeparators(packagePath);
+    std::fprintf(stderr, "velaplay: %s: %s\n", qPrintable(where), qPrintable(problem.reason));
+    // A package that ends the player without a message still ends it so.
+    if (withoutDisplay || problem.text.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Critical, errorTitle(), problem.text, QMessageBox::Ok, this);
+    box.setDetailedText(QStringLiteral("%1: %2").arg(where, problem.reason));
+    box.exec();
+}
+
 void VELAPlayClass::createProject(const QByteArray &package)
 {
+    // The runtime titles the window by the package's model; a model outside
+    // the table keeps the plain title, not the last package's.
+    retranslateUi();
     // Premultiplied once here, so that each paint of the view copies the
     // picture without converting it.
     devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource))
@@ -104,11 +129,11 @@ void VELAPlayClass::createProject(const QByteArray &package)
     project->setTrace(&events);
 }
 
-void VELAPlayClass::startPanel()
+void VELAPlayClass::startPanel(std::optional<uint32_t> firstLayer)
 {
     clock.restart();
     events.clear();
-    project->start();
+    project->start(firstLayer);
     // A package whose panel does not fit in memory has been reported as
     // broken; then there is nothing to drive.
     if (project->running()) {
@@ -126,40 +151,49 @@ void VELAPlayClass::startPanel()
     }
 }
 
-void VELAPlayClass::stopPanel()
+std::optional<uint32_t> VELAPlayClass::stopPanel()
 {
     // Time and touches stop reaching the panel (the driver's destructor
-    // stops the timer and waits for the worker) before its buffers go.
+    // stops the timer and waits for the worker) before its buffers go; the
+    // navigator is the GUI thread's to read from then on.
     driver.reset();
     soundOutput.reset();
+    std::optional<uint32_t> shown;
+    if (project && project->running())
+        shown = project->navigator().currentLayer();
     if (project && project->isReady())
         project->shutdown();
+    return shown;
 }
 
 void VELAPlayClass::s_reload()
 {
     const QByteArray package = readPackage(packagePath);
-    if (package == loadedPackage)
+    if (package == loadedPackage) {
+        // The file came back as it runs: nothing to reload, nothing wrong.
+        if (reloadProblem)
+            reloadProblem->close();
         return;
+    }
     // Tried on a host without a window first, so that a package that does
     // not load leaves the running panel and this window alone.
     HeadlessHost trialHost;
-    if (!ProjectClass(&trialHost, &clock, QSize(), package).isReady()) {
-        showReloadProblem(trialHost.errors.isEmpty()
-                              ? QStringLiteral("The package did not load (end marker missing, or "
-                                               "settings.dat missing or not 5120 bytes).")
-                              : trialHost.errors.first().section(QStringLiteral(": "), 1));
+    const ProjectClass trial(&trialHost, &clock, QSize(), package);
+    if (!trial.isReady()) {
+        const LoadProblem &problem = trial.loadProblem();
+        showReloadProblem(problem.text.isEmpty() ? problem.reason
+                                                 : QStringLiteral("%1 (%2)").arg(problem.text, problem.reason));
         return;
     }
     if (reloadProblem)
         reloadProblem->close();
     loadedPackage = package;
     const QPoint place = pos();
-    stopPanel();
+    const std::optional<uint32_t> shown = stopPanel();
     project.reset();
     createProject(package);
     move(place);   // the runtime centres the window; a reload keeps it where it was
-    startPanel();
+    startPanel(reloadStart == ReloadStart::shownLayer ? shown : std::nullopt);
 }
 
 void VELAPlayClass::showReloadProblem(const QString &text)
@@ -178,7 +212,7 @@ void VELAPlayClass::showReloadProblem(const QString &text)
 
 void VELAPlayClass::s_exit()
 {
-    QCoreApplication::quit();
+    QCoreApplication::exit(exitStatus);
 }
 
 void VELAPlayClass::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QGridLayout;
 class QMessageBox;
@@ -37,14 +38,26 @@ public:
     explicit VELAPlayClass(const QString &packagePath = QString(), QWidget *parent = nullptr);
     ~VELAPlayClass() override;
 
+    // Where a reloaded package starts: at the layer that was shown, when the
+    // new package has it, or afresh at its start screen (velaplay --fresh).
+    enum class ReloadStart { shownLayer, startScreen };
     // Reload the package whenever its file changes, once the panel runs
     // (velaplay --watch). Called before start().
-    void watchPackage() { watching = true; }
+    void watchPackage(ReloadStart start = ReloadStart::shownLayer)
+    {
+        watching = true;
+        reloadStart = start;
+    }
+    // There is no display to show a box on (Qt's offscreen or minimal
+    // platform): a failed load is only the line on stderr, and the about
+    // dialog, which nobody could close, is left out. Called before start().
+    void runWithoutDisplay() { withoutDisplay = true; }
 
     // The start flow: package, device picture, runtime (which shows this
     // window when the project loads), about dialog, panel start, driver.
-    // After a failed load the window stays hidden and the program ends 200 ms
-    // later.
+    // After a failed load the line `velaplay: FILE: REASON` goes to stderr,
+    // the box (with the path and reason as its detail) shows, the window stays
+    // hidden and the program ends 200 ms later with status 1.
     void start();
 
 public slots:
@@ -82,17 +95,23 @@ private:
     // Device picture and runtime for `package`; the runtime shows the window
     // when the package loads.
     void createProject(const QByteArray &package);
-    // Starts the panel and what drives it, and the watch when asked for.
-    void startPanel();
-    // Stops driving and shuts the panel down; the runtime stays.
-    void stopPanel();
+    // Starts the panel (at `firstLayer` when it has that layer) and what
+    // drives it, and the watch when asked for.
+    void startPanel(std::optional<uint32_t> firstLayer = std::nullopt);
+    // Stops driving and shuts the panel down; the runtime stays. Returns the
+    // layer that was shown, when the panel ran.
+    std::optional<uint32_t> stopPanel();
     void showReloadProblem(const QString &text);
+    void reportLoadProblem(const LoadProblem &problem);
 
     QWidget *centralwidget;            // the form's placeholder until the panel view replaces it
     QGridLayout *gridLayout;
     QString packagePath;
     QByteArray loadedPackage;          // the bytes the panel runs, to skip reloads that change nothing
     bool watching = false;
+    ReloadStart reloadStart = ReloadStart::shownLayer;
+    bool withoutDisplay = false;
+    int exitStatus = 0;                // of the event loop that s_exit ends
     PackageWatcher *watcher = nullptr; // a child, from the first start of the panel
     // The host clock (the computer's until the tools take hold of it), the
     // trace events, and the watch list's way to the system block.

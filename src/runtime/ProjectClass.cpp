@@ -39,26 +39,46 @@ bool panelSizeAllowed(const PanelSettings &settings)
 
 } // namespace
 
+LoadProblem openPackage(const QByteArray &package, ProjectArchive *archive, PanelSettings *settings)
+{
+    const QString broken = packageStatusText(PackageStatus::Broken);
+    if (package.isEmpty())
+        return {packageStatusText(PackageStatus::NotFound), QStringLiteral("the file is empty")};
+    const QByteArray unpacked = BlockCodec::unpackBlock(package);
+    if (unpacked.isEmpty())
+        return {packageStatusText(PackageStatus::NotFound),
+                QStringLiteral("not a project package (no packed block that unpacks)")};
+    switch (archive->parse(unpacked)) {
+    case PackageStatus::Loaded:
+        break;
+    case PackageStatus::NoEndMarker:
+        return {QString(), QStringLiteral("the archive has no end marker")};
+    default:
+        return {broken, QStringLiteral("the archive is broken (its header or member table runs past its end "
+                                       "or breaks a limit)")};
+    }
+    const MemberView member = archive->findMember(QStringLiteral("settings.dat"));
+    if (!settings->load(member.data, member.size))
+        return {QString(), QStringLiteral("settings.dat is missing or not %1 bytes").arg(settingsMemberSize)};
+    // A frame that no panel has, or that memory cannot hold, is a broken
+    // package.
+    if (!panelSizeAllowed(*settings))
+        return {broken, QStringLiteral("the panel is %1 x %2 pixels; the player takes 1 to %3 a side and at "
+                                       "most %4 in all")
+                            .arg(settings->panelWidth()).arg(settings->panelHeight())
+                            .arg(maxPanelSide).arg(maxPanelPixels)};
+    return {};
+}
+
 ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize,
                            const QByteArray &package)
     : host(host), clock(clock), devicePictureSize(devicePictureSize)
 {
-    const QByteArray unpacked = BlockCodec::unpackBlock(package);
-    const PackageStatus status = unpacked.isEmpty() ? PackageStatus::NotFound : archive.parse(unpacked);
-    if (status != PackageStatus::Loaded) {
-        const QString text = packageStatusText(status);
-        if (!text.isEmpty())
-            host->reportError(errorTitle(), text);
-        return;
-    }
-    const MemberView member = findMember(QStringLiteral("settings.dat"));
     PanelSettings settings;
-    if (!settings.load(member.data, member.size))
-        return;
-    // Checked before the window shows: a frame that no panel has, or that
-    // memory cannot hold, is a broken package.
-    if (!panelSizeAllowed(settings)) {
-        host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
+    loadProblem_ = openPackage(package, &archive, &settings);
+    if (!loadProblem_.none()) {
+        // Checked before the window shows.
+        host->reportLoadProblem(loadProblem_.text, loadProblem_.reason);
         return;
     }
     const DeviceModel model = chooseModel(settings);
@@ -72,7 +92,7 @@ ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize device
 
 ProjectClass::~ProjectClass() = default;
 
-void ProjectClass::start()
+void ProjectClass::start(std::optional<uint32_t> firstLayer)
 {
     if (!packageLoaded || running())
         return;
@@ -123,7 +143,8 @@ void ProjectClass::start()
     createPanelTasks();
     if (tables_->alarmCount() != 0)
         alarming_->initAlarms();
-    panel.redrawQueue.post(panel.settings.startScreen(), DrawMode::full);
+    const bool resumes = firstLayer && *firstLayer < tables_->screens().layerCount();
+    panel.redrawQueue.post(resumes ? *firstLayer : panel.settings.startScreen(), DrawMode::full);
     copySettingsToSystemBlock();
 }
 

@@ -41,6 +41,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vela {
 
@@ -57,6 +58,20 @@ extern const char workingSamplingFile[];  // "sampling.dat"
 constexpr int64_t maxPanelPixels = 4 << 20;
 constexpr int32_t maxPanelSide = 8192;   // [px]
 
+// Why a package does not load in the player: the text its box shows (empty
+// when the player ends without one) and the reason in words. An empty reason
+// means the package loads.
+struct LoadProblem {
+    QString text;
+    QString reason;
+    bool none() const { return reason.isEmpty(); }
+};
+
+// The player's own load of a package (`package` the packed block as read
+// from the file): unpacks it, reads its archive and settings block and
+// checks the panel size. velapack check runs it too.
+LoadProblem openPackage(const QByteArray &package, ProjectArchive *archive, PanelSettings *settings);
+
 class ProjectClass : public TaskRunner, private TickWakeUps {
 public:
     // Reads the package (`package` holds the packed block as the host read
@@ -67,11 +82,15 @@ public:
     ~ProjectClass() override;
 
     bool isReady() const { return packageLoaded; }
+    // Why the package did not load; none() once it did.
+    const LoadProblem &loadProblem() const { return loadProblem_; }
     // Attaches a trace (before start) that the units report events to.
     void setTrace(PanelTrace *panelTrace) { trace = panelTrace; }
     // Builds the panel and creates its tasks. A frame too large for memory
-    // is a broken package: then running() stays false.
-    void start();
+    // is a broken package: then running() stays false. The first screen is
+    // `firstLayer` when the project has that layer (a reload returns to the
+    // layer that was shown), else the settings' start screen.
+    void start(std::optional<uint32_t> firstLayer = std::nullopt);
     bool running() const { return context_ != nullptr; }
     // Releases what start built. The host stops driving first (the worker
     // thread has ended).
@@ -185,6 +204,7 @@ private:
     const QSize devicePictureSize;
     ProjectArchive archive;           // memberNames, memberData, memberCount
     bool packageLoaded = false;
+    LoadProblem loadProblem_;
     double zoom = 1.0;                // zoomFactor
     int32_t offsetX = 0;              // displayOffsetX, displayOffsetY [px, unzoomed]
     int32_t offsetY = 0;

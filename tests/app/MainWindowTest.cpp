@@ -5,6 +5,7 @@
 #include "ProjectCompiler.h"
 #include "VELAPlayClass.h"
 #include "package/BlockCodec.h"
+#include "package/ProjectArchive.h"
 #include "runtime/ProjectClass.h"
 
 #include <QAbstractButton>
@@ -90,55 +91,96 @@ TEST(MainWindow, ZoomKeysWaitForTheRuntimeAndEscapeCloses)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(MainWindow, FailedLoadShowsTheMessageAndEndsTheProgram)
+// Runs the event loop until the exit timer ends it, and returns the loop's
+// exit status; the guard only keeps a broken timer from hanging the test.
+int exitStatusOfLoop()
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(5000);
+    return QApplication::exec();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(MainWindow, FailedLoadShowsTheMessageWithTheReasonAndEndsWithStatusOne)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // A packed block that holds no archive: the file is read, its content is broken.
-    const QString brokenPath = dir.filePath(QStringLiteral("broken.dat"));
-    QFile broken(brokenPath);
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write(vela::BlockCodec::packBlock(QByteArray(64, 'x')));
-    broken.close();
+    const QByteArray demo = vela::ProjectArchive::readPackedFile(QString::fromLatin1(vela::defaultPackagePath));
+    const QByteArray packed = vela::BlockCodec::packBlock(demo);
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(picture));
+    QByteArray noise(4096, '\0');
+    for (int k = 0; k < noise.size(); ++k)
+        noise[k] = char((k * 7919 + 13) % 251);
+    writeFile(dir.filePath(QStringLiteral("empty.dat")), QByteArray());
+    writeFile(dir.filePath(QStringLiteral("truncated.dat")), packed.left(packed.size() / 2));
+    writeFile(dir.filePath(QStringLiteral("noise.dat")), noise);
+    writeFile(dir.filePath(QStringLiteral("junk.dat")), vela::BlockCodec::packBlock(QByteArray(64, 'x')));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.dat")));
 
     const struct {
         QString path;
         QString message;
+        QString reason;   // a word of the reason that the detail and stderr give
     } cases[] = {
-        {QStringLiteral("/nonexistent/VELAPlay.dat"), QStringLiteral("Project file not found!")},
-        {brokenPath, QStringLiteral("Project broken!")},
+        {QStringLiteral("/nonexistent/VELAPlay.dat"), QStringLiteral("Project file not found!"),
+         QStringLiteral("No such file")},
+        {dir.filePath(QStringLiteral("empty.dat")), QStringLiteral("Project file not found!"), QStringLiteral("empty")},
+        {dir.filePath(QStringLiteral("truncated.dat")), QStringLiteral("Project file not found!"),
+         QStringLiteral("not a project package")},
+        {dir.filePath(QStringLiteral("noise.dat")), QStringLiteral("Project file not found!"),
+         QStringLiteral("not a project package")},
+        {picture, QStringLiteral("Project file not found!"), QStringLiteral("not a project package")},
+        {dir.filePath(QStringLiteral("folder.dat")), QStringLiteral("Project file not found!"),
+         QStringLiteral("directory")},
+        {dir.filePath(QStringLiteral("junk.dat")), QStringLiteral("Project broken!"),
+         QStringLiteral("archive is broken")},
     };
     for (const auto &c : cases) {
         ModalScript script;
-        QString title, message;
+        QString title, message, detail;
         script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
             QMessageBox *box = static_cast<QMessageBox *>(dialog);
             title = box->windowTitle();
             message = box->text();
+            detail = box->detailedText();
             box->button(QMessageBox::Ok)->click();
         });
         VELAPlayClass window(c.path);
         window.start();
         EXPECT_EQ(title, QStringLiteral("VELAPlay Error")) << qPrintable(c.path);
         EXPECT_EQ(message, c.message) << qPrintable(c.path);
+        EXPECT_TRUE(detail.startsWith(c.path + QStringLiteral(": "))) << qPrintable(detail);
+        EXPECT_TRUE(detail.contains(c.reason, Qt::CaseInsensitive)) << qPrintable(detail);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.driver.get(), nullptr);
         ASSERT_NE(window.exitTimer, nullptr);
         EXPECT_EQ(window.exitTimer->interval(), 200);
-
-        // The exit timer ends the event loop; the guard only keeps a broken
-        // timer from hanging the test.
-        bool ended = true;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&ended] {
-            ended = false;
-            QCoreApplication::quit();
-        });
-        guard.start(5000);
-        QApplication::exec();
-        EXPECT_TRUE(ended) << qPrintable(c.path);
+        EXPECT_EQ(exitStatusOfLoop(), 1) << qPrintable(c.path);
     }
+}
+
+TEST(MainWindow, WithoutADisplayAFailedLoadShowsNoBoxAndEndsWithStatusOne)
+{
+    ModalScript script;
+    bool boxShown = false;
+    script.on(isA<QMessageBox>(), [&](QDialog *dialog) {
+        boxShown = true;
+        dialog->close();
+    });
+    VELAPlayClass window(QStringLiteral("/nonexistent/VELAPlay.dat"));
+    window.runWithoutDisplay();
+    window.start();
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(exitStatusOfLoop(), 1);
 }
 
 TEST(MainWindow, RunsThePanelAfterTheAboutDialogZoomsAndShutsDownOnEscape)

@@ -36,6 +36,7 @@ TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
         EXPECT_FALSE(panel->ready());
         EXPECT_TRUE(panel->host.errors.isEmpty());
         EXPECT_FALSE(panel->host.windowShown);
+        EXPECT_FALSE(panel->project->loadProblem().none()) << "a silent end still has a reason";
     }
 }
 
@@ -57,6 +58,8 @@ TEST_F(PanelFixture, PanelSizeIsCheckedBeforeTheWindowShows)
         EXPECT_EQ(panel->host.windowShown, c.accepted);
         const QStringList expected = c.accepted ? QStringList() : QStringList({"VELAPlay Error: Project broken!"});
         EXPECT_EQ(panel->host.errors, expected);
+        EXPECT_EQ(panel->project->loadProblem().reason.contains(QStringLiteral("%1 x %2").arg(c.width).arg(c.height)),
+                  !c.accepted);
     }
 }
 
