@@ -356,6 +356,35 @@ TEST_F(DrivenDemo, PauseStopsThePanelsTimersAndAStepMovesThemByItsSweeps)
     EXPECT_TRUE(tab.speeds->button(1)->isChecked());
 }
 
+// The worker drives the demo: a tap on the navigation bar's rooms button while
+// the clock is paused waits for the step, and then leads to the rooms screen.
+TEST_F(DrivenDemo, ATapWhilePausedAppliesAtTheNextStep)
+{
+    const QPoint rooms(240, 770);
+    driver->start();
+    // The start screen, and with it the button, is drawn in the first second.
+    ASSERT_TRUE(processEventsUntil([&] { return clock.elapsedMs() >= 1000; }));
+    clock.pause();
+    mouse(QEvent::MouseButtonPress, rooms, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, rooms, Qt::LeftButton, Qt::NoButton);
+    clock.step(1000);
+    EXPECT_TRUE(processEventsUntil([&] { return clock.owedMs() == 0; }));
+    driver->stop();
+    EXPECT_NE(project.navigator().currentLayer(), 0u) << "the tap was lost";
+}
+
+// A step runs as fast as the machine can: a minute's step is made long before
+// a minute of ticks (the wait's bound is 5 s).
+TEST_F(DrivenDemo, AStepDoesNotWaitForTheTicks)
+{
+    driver->start();
+    clock.pause();
+    clock.step(60 * 1000);
+    EXPECT_TRUE(processEventsUntil([&] { return clock.owedMs() == 0; }));
+    EXPECT_GE(clock.elapsedMs(), 60 * 1000);
+    driver->stop();
+}
+
 TEST_F(DrivenDemo, TheWatchListReadsAndWritesThroughTheWorkersTurnAndKeepsItsFile)
 {
     QTemporaryDir dir;
