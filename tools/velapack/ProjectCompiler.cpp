@@ -133,6 +133,7 @@ public:
 
     bool compile(const QByteArray &json, CompiledProject *project);
     QString error;
+    QStringList inputFiles;   // the files readFile was asked for
 
     // What the sections in files of their own ask (SectionCompiler).
     bool fail(const QString &path, const QString &what) override;
@@ -401,6 +402,7 @@ bool Compiler::readFile(const QJsonValue &value, const QString &path, QByteArray
         return fail(path, QStringLiteral("expects a file path"));
     *shownName = value.toString();
     QFile file(baseDir.filePath(*shownName));
+    inputFiles << file.fileName();
     if (!file.open(QIODevice::ReadOnly))
         return fail(path, QStringLiteral("cannot read %1").arg(*shownName));
     *data = file.readAll();
@@ -1103,8 +1105,10 @@ bool compileProject(const QByteArray &json, const QString &fileName, const QStri
                     CompiledProject *project, QString *error)
 {
     Compiler compiler(fileName, baseDir);
-    if (compiler.compile(json, project))
+    if (compiler.compile(json, project)) {
+        project->inputFiles = compiler.inputFiles;
         return true;
+    }
     *error = compiler.error;
     return false;
 }

@@ -35,25 +35,43 @@ public:
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [this] { quiet.start(); });
     }
 
-    void build()
+    // False when PACKAGE is one of the project's own files: then nothing is
+    // written.
+    bool build()
     {
         watchProjectFiles();
         QString error;
-        const QByteArray package = buildPackage(projectPath, &error);
-        if (package.isNull()) {
+        QStringList inputs;
+        const QByteArray package = buildPackage(projectPath, &error, &inputs);
+        if (refusesOverwrite(packagePath, inputs))
+            return false;
+        if (package.isNull())
             std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
-        } else if (package != written) {
-            if (writePackage(packagePath, package, &error)) {
-                written = package;
-                std::printf("velapack: built %s\n", qPrintable(packagePath));
-            } else {
-                std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
-            }
-        }
+        else if (package != written)
+            writeChecked(package);
         std::fflush(stdout);
+        return true;
     }
 
 private:
+    // Writes the package when the player would load it (check's checks;
+    // what it would skip are warnings).
+    void writeChecked(const QByteArray &package)
+    {
+        bool loads = false;
+        reviewPackage(projectPath, package, QStringLiteral("warning: "), &loads);
+        QString error;
+        if (!loads)
+            std::fprintf(stderr, "velapack: %s: the player would not load it (the package stays as it was)\n",
+                         qPrintable(projectPath));
+        else if (!writePackage(packagePath, package, &error))
+            std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
+        else {
+            written = package;
+            std::printf("velapack: built %s\n", qPrintable(packagePath));
+        }
+    }
+
     // The project's folder, its subfolders and their files, as they are now.
     void watchProjectFiles()
     {
@@ -83,7 +101,8 @@ private:
 int watchBuildCommand(const QStringList &args)
 {
     BuildWatch watch(args[0], args[1]);
-    watch.build();
+    if (!watch.build())
+        return UsageError;
     return QCoreApplication::exec();
 }
 
