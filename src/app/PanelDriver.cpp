@@ -230,12 +230,25 @@ int64_t PanelDriver::touchTick() const
     return clock && clock->paused() ? whilePaused : ticksDue();
 }
 
+int64_t PanelDriver::appliedAtMs(const Touch &touch)
+{
+    if (touch.tick != whilePaused || !driving())
+        return panelTimeMs();
+    // The rule of applyTouches: at the first sweep made, and after a press
+    // or release the next waits for the gap's sweeps.
+    const int64_t at = std::max(clock->elapsedMs(), pausedGapEndMs);
+    if (touch.kind != Touch::Kind::move)
+        pausedGapEndMs = at + pausedTouchGapSweeps * PanelClock::sweepMs;
+    return at;
+}
+
 void PanelDriver::s_touchPressed(QMouseEvent *event)
 {
     QPoint position;
     if (event->button() == Qt::LeftButton && panelPosition(event, &position)) {
-        handOver({Touch::Kind::press, position, touchTick()});
-        emit m_pressed(panelTimeMs(), position);
+        const Touch touch{Touch::Kind::press, position, touchTick()};
+        handOver(touch);
+        emit m_pressed(appliedAtMs(touch), position);
     }
 }
 
@@ -243,16 +256,18 @@ void PanelDriver::s_touchMoved(QMouseEvent *event)
 {
     QPoint position;
     if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
-        handOver({Touch::Kind::move, position, touchTick()});
-        emit m_moved(panelTimeMs(), position);
+        const Touch touch{Touch::Kind::move, position, touchTick()};
+        handOver(touch);
+        emit m_moved(appliedAtMs(touch), position);
     }
 }
 
 void PanelDriver::s_touchReleased(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        handOver({Touch::Kind::release, QPoint(), touchTick()});
-        emit m_released(panelTimeMs());
+        const Touch touch{Touch::Kind::release, QPoint(), touchTick()};
+        handOver(touch);
+        emit m_released(appliedAtMs(touch));
     }
 }
 

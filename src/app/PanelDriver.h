@@ -164,6 +164,9 @@ private:
     int64_t ticksDue() const;
     // GUI thread: the stamp of a touch coming now (whilePaused while paused).
     int64_t touchTick() const;
+    // GUI thread: the panel time at which the worker applies `touch`, which
+    // it has just been handed (the signals above carry it).
+    int64_t appliedAtMs(const Touch &touch);
     int64_t ticksToSleep() const;
 
     ProjectClass *const project;
@@ -175,6 +178,7 @@ private:
     std::mutex touchLock;                 // guards `touches`
     std::vector<Touch> touches;           // handed over by the GUI thread, not yet applied
     int gapSweeps = 0;                    // worker: sweeps left before the next touch that came while paused
+    int64_t pausedGapEndMs = 0;           // GUI thread: the panel time the last such gap ends
     VELAThread worker;
 };
 

@@ -28,6 +28,8 @@ ToolsWindow::ToolsWindow(PanelClock *clock, const EventLog *events, ValueExchang
     valuesTab = new ValuesTab(values, watchFileOf(packagePath), tabs);
     eventsTab = new EventsTab(tabs);
     recordTab = new RecordTab(clock, packagePath, tabs);
+    connect(clockTab, &ClockTab::m_timeSet, recordTab, &RecordTab::s_timeSet);
+    connect(valuesTab, &ValuesTab::m_written, recordTab, &RecordTab::s_written);
     tabs->addTab(clockTab, tr("Clock"));
     tabs->addTab(valuesTab, tr("Values"));
     tabs->addTab(eventsTab, tr("Events"));
