@@ -30,6 +30,19 @@ grep -qx 'MimeType=application/x-velaplay-package;' "$share/applications/velapla
 if command -v xmllint >/dev/null; then
   xmllint --noout "$share/mime/packages/velaplay.xml" || fail "MIME type file"
 fi
+# The MIME type goes by the first bytes only: a CSV named *.dat is not a
+# package, a package by any name is.
+if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
+  update-mime-database "$share/mime" 2>/dev/null
+  mkdir -p "$scratch/files"
+  printf 'a,b\n1,2\n' >"$scratch/files/table.dat"
+  "$root/bin/velapack" compress "$share/mime/packages/velaplay.xml" "$scratch/files/panel.bin"
+  for case in "table.dat:text/plain" "panel.bin:application/x-velaplay-package"; do
+    type=$(XDG_DATA_DIRS="$share:/usr/share" XDG_DATA_HOME="$scratch/none" \
+           gio info -a standard::content-type "$scratch/files/${case%%:*}" | awk '/content-type/ {print $2}')
+    [ "$type" = "${case#*:}" ] || fail "${case%%:*} is taken as $type, not ${case#*:}"
+  done
+fi
 
 # Each icon's size is its folder's name.
 icon_count=0
