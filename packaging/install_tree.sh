@@ -18,7 +18,8 @@ share=$root/share
 for file in bin/velaplay bin/velapack bin/velarun \
             share/applications/velaplay.desktop share/mime/packages/velaplay.xml \
             share/man/man1/velaplay.1.gz share/man/man1/velapack.1.gz share/man/man1/velarun.1.gz \
-            share/icons/hicolor/16x16/apps/velaplay.png share/icons/hicolor/256x256/apps/velaplay.png; do
+            share/icons/hicolor/16x16/apps/velaplay.png share/icons/hicolor/256x256/apps/velaplay.png \
+            share/velaplay/fonts/ter-u16n.bdf share/velaplay/fonts/LICENCE-Terminus.txt; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 
@@ -43,6 +44,11 @@ if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
     [ "$type" = "${case#*:}" ] || fail "${case%%:*} is taken as $type, not ${case#*:}"
   done
 fi
+
+# The installed fonts are for users' projects: velapack converts them.
+"$root/bin/velapack" font "$share/velaplay/fonts/ter-u16n.bdf" "$scratch/font16.qvf" \
+  || fail "velapack font does not take the installed ter-u16n.bdf"
+grep -q "Open Font License" "$share/velaplay/fonts/LICENCE-Terminus.txt" || fail "the fonts' licence is not there"
 
 # Each icon's size is its folder's name.
 icon_count=0
