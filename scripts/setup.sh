@@ -16,6 +16,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev
   man-db file libxml2-utils desktop-file-utils debootstrap
   python3
+  help2man shared-mime-info libglib2.0-bin
 )
 
 missing=()

@@ -49,7 +49,7 @@ expect "velaplay unknown option" 2 "Unknown option 'bogus'" env QT_QPA_PLATFORM=
 
 expect "velapack --version" 0 "^velapack $version\$" "$velapack" --version
 expect "velapack --help" 0 "build PROJECT.json PACKAGE" "$velapack" --help
-expect "velapack no command" 2 "usage: velapack COMMAND" "$velapack"
+expect "velapack no command" 2 "Usage: velapack COMMAND" "$velapack"
 expect "velarun --version" 0 "^velarun $version\$" "$velarun" --version
 expect "velarun --help" 0 "velarun PACKAGE \[--clock" "$velarun" --help
 expect "velarun no package" 2 "no package given" "$velarun" --clock "2026-01-01 00:00:00"

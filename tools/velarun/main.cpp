@@ -13,15 +13,32 @@
 
 namespace {
 
+// The usage errors print it, --help prints it, and the man page's options
+// are made from it (help2man).
 const char usage[] =
-    "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
-    "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
-    "       velarun --help | --version\n"
-    "  --demo in place of PACKAGE runs the demo package built into the player.\n"
-    "  FILE \"-\" reads the script from standard input, as does no --script when\n"
-    "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
-    "  marks, layers, scripts, delayed, alarms, schedules, samples. See docs/velarun.md\n"
-    "  for the commands.\n";
+    "Usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
+    "  or:  velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
+    "  or:  velarun --help | --version\n"
+    "Runs a project package headless, exactly as the player starts it, and follows a\n"
+    "script of clock changes, waits, touches, screenshots and value reads and writes.\n"
+    "\n"
+    "Options:\n"
+    "  --demo             in place of PACKAGE: the demo package built into the player\n"
+    "  --clock \"YYYY-MM-DD HH:MM:SS\"\n"
+    "                     the host clock at the start, in local time (TZ); without it\n"
+    "                     the real time\n"
+    "  --script FILE      the script; \"-\" reads standard input, as does no --script\n"
+    "                     when standard input is not a terminal\n"
+    "  --trace KINDS      print the events of the kinds listed, comma-separated:\n"
+    "                     sounds, marks, layers, scripts, delayed, alarms, schedules,\n"
+    "                     samples\n"
+    "  --atlas DIR        instead of a script, draw every layer in full into\n"
+    "                     DIR/layerNNN.png\n"
+    "  --help             this text\n"
+    "  --version          the program's version\n"
+    "\n"
+    "Exit status: 0 done, 1 the package does not load or a script line is bad,\n"
+    "2 usage error (also a shot, audio file or atlas over the package or script).\n";
 
 int usageError(const char *message)
 {
