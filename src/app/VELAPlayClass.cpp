@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
@@ -270,10 +271,32 @@ void VELAPlayClass::s_shot()
     const QString text = error.isEmpty()
         ? tr("Saved %1").arg(QDir::toNativeSeparators(written.join(QStringLiteral(", "))))
         : tr("No screenshot: %1").arg(error);
+    showStatus(text);
     if (tools)
         tools->showStatus(text);
-    else
-        std::fprintf(stderr, "velaplay: %s\n", qPrintable(text));
+}
+
+void VELAPlayClass::showStatus(const QString &text)
+{
+    constexpr int shownMs = 5000;
+    if (!statusLine) {
+        statusLine = new QLabel(this);
+        statusLine->setObjectName(QStringLiteral("statusLine"));
+        statusLine->setWordWrap(true);
+        statusLine->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 190); color: white; padding: 4px;"));
+        statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        statusTimer = new QTimer(this);
+        statusTimer->setSingleShot(true);
+        connect(statusTimer, &QTimer::timeout, statusLine, &QWidget::hide);
+    }
+    statusLine->setText(text);
+    // Over the foot of the window: the window is the device picture's size,
+    // and a status bar would make it taller.
+    const int height = statusLine->heightForWidth(width());
+    statusLine->setGeometry(0, this->height() - height, width(), height);
+    statusLine->show();
+    statusLine->raise();
+    statusTimer->start(shownMs);
 }
 
 void VELAPlayClass::closeEvent(QCloseEvent *event)

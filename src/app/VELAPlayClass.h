@@ -21,6 +21,7 @@
 #include <optional>
 
 class QGridLayout;
+class QLabel;
 class QMessageBox;
 class QTimer;
 
@@ -69,7 +70,8 @@ public slots:
     // F12: opens the tools window (made on first use), or closes it.
     void s_toggleTools();
     // F3: the panel's frame and the device view as PNG files beside the
-    // package (PanelShots.h); the tools window tells where.
+    // package (PanelShots.h); the status line (and the tools window) tells
+    // where.
     void s_shot();
 
 protected:
@@ -88,6 +90,11 @@ public:
     QTimer *exitTimer = nullptr;            // a child, made only after a failed load
     QPointer<QMessageBox> reloadProblem;    // why the last reload failed, while shown
     ToolsWindow *tools = nullptr;           // from the first F12; deleted before the clock and logs
+    QLabel *statusLine = nullptr;           // a child over the view's foot, while it says something
+    QTimer *statusTimer = nullptr;          // hides the status line
+
+    // A line over the foot of the window for a few seconds.
+    void showStatus(const QString &text);
 
 private:
     void setupUi();

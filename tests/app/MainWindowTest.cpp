@@ -16,7 +16,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -275,6 +277,29 @@ TEST(MainWindow, AScriptsBrokenSoundIsReportedOnTheGuiThreadWhileThePanelRuns)
     EXPECT_TRUE(shown[0].onGuiThread);
     EXPECT_EQ(shown[0].screenWhenOpened, firstScreen);
     EXPECT_TRUE(shown[0].screenChangedWhileOpen) << "the worker waited for the box";
+}
+
+// The built-in demo has no folder of its own: its shots go to the user's
+// Pictures folder (the tests' scratch home), and the status line says where.
+TEST(MainWindow, F3SaysWhereItSavedAndTheDemosShotsGoToPictures)
+{
+    ModalScript script;
+    script.on(isA<AboutDialogClass>(), [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("buttonOK"))->click();
+    });
+    VELAPlayClass window;
+    window.start();
+    ASSERT_TRUE(processEventsUntil([&] { return shownColour(window) != 0; }));
+    sendKey(&window, Qt::Key_F3);
+    const QDir pictures(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    const QStringList shots = pictures.entryList({QStringLiteral("VELAPlay-*.png")}, QDir::Files);
+    EXPECT_EQ(shots.size(), 2);
+    ASSERT_NE(window.statusLine, nullptr);
+    EXPECT_TRUE(window.statusLine->isVisible());
+    EXPECT_TRUE(window.statusLine->text().startsWith(QStringLiteral("Saved ") + QDir::toNativeSeparators(pictures.path())))
+        << qPrintable(window.statusLine->text());
+    EXPECT_LE(window.statusLine->geometry().bottom(), window.height()) << "inside the window";
+    window.close();
 }
 
 TEST(MainWindow, ClicksOnTheViewReachThePanelAtTheViewsZoom)

@@ -644,6 +644,9 @@ TEST(ToolsWindow, F12OpensAndClosesItAndF3SavesShotsBesideThePackage)
     EXPECT_EQ(QImage(dir.filePath(shots[0])).size(), QSize(715, 1042));
     EXPECT_EQ(QImage(dir.filePath(shots[1])).size(), QSize(480, 800));
     EXPECT_TRUE(tools->status->text().startsWith(QStringLiteral("Saved ")));
+    ASSERT_NE(window.statusLine, nullptr);
+    EXPECT_TRUE(window.statusLine->isVisible()) << "the main window says it too";
+    EXPECT_EQ(window.statusLine->text(), tools->status->text());
 
     window.close();
     EXPECT_FALSE(tools->isVisible());
