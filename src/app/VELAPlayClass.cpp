@@ -7,7 +7,20 @@
 #include "ToolsWindow.h"
 #include "runtime/HeadlessHost.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSettings>
+#include <QUrl>
+#include <QWheelEvent>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +39,9 @@ namespace {
 constexpr int exitDelayMs = 200;   // after a failed load, until the program ends
 
 constexpr int loadFailedStatus = 1;   // the program's exit status after a failed load
+// The organisation and application of the player's settings:
+// ~/.config/velaplay/velaplay.conf.
+const QString settingsScope = QStringLiteral("velaplay");
 
 // The package as it lies in the file; a null array when it cannot be read,
 // and then `error` says why (the runtime reports it as a missing file).
@@ -68,6 +84,7 @@ void VELAPlayClass::setupUi()
     setMinimumSize(QSize(700, 450));
     setMouseTracking(false);
     setWindowIcon(QIcon(QStringLiteral(":/new/prefix1/resources/VELAPlay.png")));
+    setAcceptDrops(true);
 
     centralwidget = new QWidget(this);
     centralwidget->setObjectName(QStringLiteral("centralwidget"));
@@ -90,8 +107,14 @@ void VELAPlayClass::start()
     loadedPackage = readPackage(packagePath, &readError);
     createProject(loadedPackage);
     if (project->isReady()) {
+        if (usingSettings) {
+            applyRememberedPlace();
+            addRecent(packagePath);
+            const QSettings settings(settingsScope, settingsScope);
+            aboutAtStart = aboutAtStart && settings.value(QLatin1String(showAboutKey), true).toBool();
+        }
         // Without a display nobody could close it, and the panel would wait.
-        if (!withoutDisplay)
+        if (!withoutDisplay && aboutAtStart)
             AboutDialogClass about(this);   // runs modally until it is closed
         startPanel();
         return;
@@ -124,8 +147,9 @@ void VELAPlayClass::createProject(const QByteArray &package)
     retranslateUi();
     // Premultiplied once here, so that each paint of the view copies the
     // picture without converting it.
-    devicePicture = QImage(QString::fromLatin1(deviceFrameOf(package).resource))
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QString resource = QString::fromLatin1(deviceFrameOf(package).resource);
+    devicePicture = QImage(resource).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    deviceKey = QFileInfo(resource).completeBaseName();
     project = std::make_unique<ProjectClass>(&host, &clock, devicePicture.size(), package);
     project->setTrace(&events);
 }
@@ -216,17 +240,113 @@ void VELAPlayClass::s_exit()
     QCoreApplication::exit(exitStatus);
 }
 
+double VELAPlayClass::fittingZoom(const QSize &available, const QSize &picture)
+{
+    // Room for the window's title bar and frame [px].
+    constexpr int frameWidth = 8, frameHeight = 30;
+    const auto fits = [&](double zoom) {
+        return int(picture.width() * zoom) + frameWidth <= available.width()
+            && int(picture.height() * zoom) + frameHeight <= available.height();
+    };
+    const auto step = std::find_if(std::rbegin(zoomSteps), std::rend(zoomSteps), fits);
+    if (step != std::rend(zoomSteps))
+        return *step;
+    const double across = double(available.width() - frameWidth) / std::max(picture.width(), 1);
+    const double down = double(available.height() - frameHeight) / std::max(picture.height(), 1);
+    return std::max(std::min(across, down), minZoom);
+}
+
+QString VELAPlayClass::placeKey() const
+{
+    return QStringLiteral("window/") + deviceKey;
+}
+
+void VELAPlayClass::applyRememberedPlace()
+{
+    const QSettings settings(settingsScope, settingsScope);
+    const double remembered = settings.value(placeKey() + QStringLiteral("/zoom")).toDouble();
+    project->setZoom(remembered > 0 ? remembered : fittingZoom(host.availableArea(), devicePicture.size()));
+    const QPoint place = settings.value(placeKey() + QStringLiteral("/position")).toPoint();
+    if (settings.contains(placeKey() + QStringLiteral("/position")) && QGuiApplication::screenAt(place))
+        move(place);
+}
+
+void VELAPlayClass::rememberPlace() const
+{
+    if (!usingSettings || !project || !project->isReady())
+        return;
+    QSettings settings(settingsScope, settingsScope);
+    settings.setValue(placeKey() + QStringLiteral("/zoom"), project->zoomFactor());
+    settings.setValue(placeKey() + QStringLiteral("/position"), pos());
+}
+
+void VELAPlayClass::addRecent(const QString &path) const
+{
+    if (path.startsWith(QLatin1Char(':')))
+        return;   // the built-in package is always at hand
+    QSettings settings(settingsScope, settingsScope);
+    QStringList recent = settings.value(QLatin1String(recentKey)).toStringList();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    recent.removeAll(absolute);
+    recent.prepend(absolute);
+    settings.setValue(QLatin1String(recentKey), QStringList(recent.mid(0, maxRecent)));
+}
+
+void VELAPlayClass::zoomBy(void (ProjectClass::*change)())
+{
+    if (!project || !project->isReady())
+        return;
+    (project.get()->*change)();
+    rememberPlace();
+}
+
+void VELAPlayClass::setZoom(double zoom)
+{
+    if (!project || !project->isReady())
+        return;
+    project->setZoom(zoom);
+    rememberPlace();
+}
+
+void VELAPlayClass::s_fitToScreen()
+{
+    setZoom(fittingZoom(host.availableArea(), devicePicture.size()));
+}
+
+void VELAPlayClass::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || event->angleDelta().y() == 0) {
+        event->ignore();
+        return;
+    }
+    zoomBy(event->angleDelta().y() > 0 ? &ProjectClass::zoomIn : &ProjectClass::zoomOut);
+    event->accept();
+}
+
 void VELAPlayClass::keyPressEvent(QKeyEvent *event)
 {
     const bool ready = project && project->isReady();
+    const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Plus:
-        if (ready)
-            project->zoomIn();
+    case Qt::Key_Equal:   // Ctrl+= is Ctrl and the + key without Shift
+        if (event->key() == Qt::Key_Plus || control)
+            zoomBy(&ProjectClass::zoomIn);
         break;
     case Qt::Key_Minus:
-        if (ready)
-            project->zoomOut();
+        zoomBy(&ProjectClass::zoomOut);
+        break;
+    case Qt::Key_0:
+        if (control)
+            setZoom(1);
+        break;
+    case Qt::Key_F:
+        if (control)
+            s_fitToScreen();
+        break;
+    case Qt::Key_O:
+        if (control)
+            s_open();
         break;
     case Qt::Key_Escape:
         close();
@@ -299,8 +419,103 @@ void VELAPlayClass::showStatus(const QString &text)
     statusTimer->start(shownMs);
 }
 
+bool VELAPlayClass::openPackage(const QString &path)
+{
+    QString readError;
+    const QByteArray package = readPackage(path, &readError);
+    HeadlessHost trialHost;
+    const ProjectClass trial(&trialHost, &clock, QSize(), package);
+    if (!trial.isReady()) {
+        const LoadProblem &problem = trial.loadProblem();
+        const QString reason = readError.isEmpty() ? problem.reason : readError;
+        QMessageBox::warning(this, errorTitle(), tr("%1 did not open: %2\nThe panel runs on with the package "
+                                                    "loaded before.")
+                                                     .arg(QDir::toNativeSeparators(path), reason));
+        return false;
+    }
+    // The tools window belongs to the package it was opened for (its watch
+    // list, the recorder's command); F12 makes a new one.
+    if (tools) {
+        tools->close();
+        tools->deleteLater();
+        tools = nullptr;
+    }
+    delete watcher;
+    watcher = nullptr;
+    if (reloadProblem)
+        reloadProblem->close();
+    rememberPlace();
+    stopPanel();
+    project.reset();
+    packagePath = path;
+    loadedPackage = package;
+    createProject(package);
+    if (usingSettings) {
+        applyRememberedPlace();
+        addRecent(path);
+    }
+    startPanel();
+    return true;
+}
+
+void VELAPlayClass::s_open()
+{
+    const QString folder = packagePath.startsWith(QLatin1Char(':')) ? QDir::homePath()
+                                                                    : QFileInfo(packagePath).absolutePath();
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open a project package"), folder,
+                                                      tr("Project packages (*.dat);;All files (*)"));
+    if (!path.isEmpty())
+        openPackage(path);
+}
+
+void VELAPlayClass::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Open package..."), this, &VELAPlayClass::s_open, QKeySequence(QStringLiteral("Ctrl+O")));
+    QMenu *recentMenu = menu.addMenu(tr("Recent packages"));
+    const QStringList recent = QSettings(settingsScope, settingsScope).value(QLatin1String(recentKey)).toStringList();
+    for (const QString &path : recent)
+        recentMenu->addAction(QDir::toNativeSeparators(path), this, [this, path] { openPackage(path); });
+    recentMenu->setEnabled(usingSettings && !recent.isEmpty());
+    menu.addSeparator();
+    menu.addAction(tr("Zoom in"), this, [this] { zoomBy(&ProjectClass::zoomIn); }, QKeySequence(QStringLiteral("Ctrl+=")));
+    menu.addAction(tr("Zoom out"), this, [this] { zoomBy(&ProjectClass::zoomOut); }, QKeySequence(QStringLiteral("Ctrl+-")));
+    menu.addAction(tr("Actual size"), this, [this] { setZoom(1); }, QKeySequence(QStringLiteral("Ctrl+0")));
+    menu.addAction(tr("Fit to screen"), this, &VELAPlayClass::s_fitToScreen, QKeySequence(QStringLiteral("Ctrl+F")));
+    menu.addSeparator();
+    menu.addAction(tr("Tools window"), this, &VELAPlayClass::s_toggleTools, QKeySequence(Qt::Key_F12));
+    menu.addAction(tr("Screenshot"), this, &VELAPlayClass::s_shot, QKeySequence(Qt::Key_F3));
+    QAction *about = menu.addAction(tr("About box at start"));
+    about->setCheckable(true);
+    about->setChecked(QSettings(settingsScope, settingsScope).value(QLatin1String(showAboutKey), true).toBool());
+    about->setEnabled(usingSettings);
+    connect(about, &QAction::toggled, this, [](bool shown) { QSettings(settingsScope, settingsScope).setValue(QLatin1String(showAboutKey), shown); });
+    menu.exec(event->globalPos());
+}
+
+// A single local file dropped on the window is opened as a package.
+void VELAPlayClass::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void VELAPlayClass::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    // After the drop has finished: opening runs a modal box when the file
+    // does not load.
+    const QString path = urls.first().toLocalFile();
+    QTimer::singleShot(0, this, [this, path] { openPackage(path); });
+}
+
 void VELAPlayClass::closeEvent(QCloseEvent *event)
 {
+    rememberPlace();
     if (tools)
         tools->close();
     stopPanel();

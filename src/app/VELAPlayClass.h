@@ -1,9 +1,14 @@
 // The main window: loads the package and the device picture of its model
 // (DeviceFrames.h), creates the panel runtime, shows the about dialog, starts
-// the panel and drives it; "+" and "-" zoom, Escape closes, F12 opens and
-// closes the tools window, F3 saves the frame and the device view. With a
-// watch it runs the package anew in the same window whenever the file
-// changes.
+// the panel and drives it; "+" and "-" (also with Ctrl, and Ctrl with the
+// wheel) zoom through zoomSteps, Ctrl+0 is zoom 1, Ctrl+F fits the screen,
+// Ctrl+O opens a package (so does a package dropped on the window, and the
+// recent ones in the context menu), Escape closes, F12 opens and closes the
+// tools window, F3 saves the frame and the device view. With a watch it runs
+// the package anew in the same window whenever the file changes.
+//
+// The window is exactly the device picture at its zoom: no menu bar or
+// status bar; the right button (never the finger) opens the context menu.
 #pragma once
 
 #include "DesktopHost.h"
@@ -53,6 +58,24 @@ public:
     // platform): a failed load is only the line on stderr, and the about
     // dialog, which nobody could close, is left out. Called before start().
     void runWithoutDisplay() { withoutDisplay = true; }
+    // Take the user's settings (velaplay does; the tests choose): open at
+    // the zoom and place last used for the device picture, else at the
+    // largest zoom step that fits the screen's available area; remember
+    // them, and the recent packages; show the about dialog at start unless
+    // the user turned it off. Called before start().
+    void useSettings() { usingSettings = true; }
+    // No about dialog at this start (velaplay --no-about).
+    void skipAbout() { aboutAtStart = false; }
+
+    // The settings' keys (QSettings, organisation and application
+    // "velaplay": ~/.config/velaplay/velaplay.conf).
+    static constexpr const char *showAboutKey = "showAbout";
+    static constexpr const char *recentKey = "recentPackages";
+    static constexpr int maxRecent = 8;
+    // The largest zoom step at which `picture` fits `available` with the
+    // window's frame, or the zoom that fits when not even the smallest
+    // step does.
+    static double fittingZoom(const QSize &available, const QSize &picture);
 
     // The start flow: package, device picture, runtime (which shows this
     // window when the project loads), about dialog, panel start, driver.
@@ -69,6 +92,13 @@ public slots:
     void s_reload();
     // F12: opens the tools window (made on first use), or closes it.
     void s_toggleTools();
+    // Runs the package file `path` in this window instead of the one that
+    // runs; a file that does not load leaves the running panel and says why.
+    // True when it runs.
+    bool openPackage(const QString &path);
+    // Ctrl+O: a file dialog, then openPackage.
+    void s_open();
+    void s_fitToScreen();
     // F3: the panel's frame and the device view as PNG files beside the
     // package (PanelShots.h); the status line (and the tools window) tells
     // where.
@@ -76,6 +106,10 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 public:
@@ -109,6 +143,15 @@ private:
     // layer that was shown, when the panel ran.
     std::optional<uint32_t> stopPanel();
     void showReloadProblem(const QString &text);
+    // Zoom keys: runs `change` on a ready project and remembers the zoom.
+    void zoomBy(void (ProjectClass::*change)());
+    void setZoom(double zoom);
+    // The remembered zoom and place of the device picture (or the fitting
+    // zoom), when using the settings.
+    void applyRememberedPlace();
+    void rememberPlace() const;
+    QString placeKey() const;
+    void addRecent(const QString &path) const;
     void reportLoadProblem(const LoadProblem &problem);
 
     QWidget *centralwidget;            // the form's placeholder until the panel view replaces it
@@ -118,6 +161,9 @@ private:
     bool watching = false;
     ReloadStart reloadStart = ReloadStart::shownLayer;
     bool withoutDisplay = false;
+    bool usingSettings = false;
+    bool aboutAtStart = true;
+    QString deviceKey;                 // the device picture's name: the settings' key of zoom and place
     int exitStatus = 0;                // of the event loop that s_exit ends
     PackageWatcher *watcher = nullptr; // a child, from the first start of the panel
     // The host clock (the computer's until the tools take hold of it), the

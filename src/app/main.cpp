@@ -32,6 +32,8 @@ void describe(QCommandLineParser *parser)
         QStringLiteral("fresh"),
         QStringLiteral("With --watch, start each reload at the package's start screen instead of the layer "
                        "that was shown.")));
+    parser->addOption(QCommandLineOption(
+        QStringLiteral("no-about"), QStringLiteral("Start without the about box (the context menu turns it off for good).")));
     parser->addPositionalArgument(QStringLiteral("PACKAGE"),
                                   QStringLiteral("The project package file to run."),
                                   QStringLiteral("[PACKAGE]"));
@@ -115,6 +117,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("watch")))
         window.watchPackage(parser.isSet(QStringLiteral("fresh")) ? vela::VELAPlayClass::ReloadStart::startScreen
                                                                    : vela::VELAPlayClass::ReloadStart::shownLayer);
+    window.useSettings();
+    if (parser.isSet(QStringLiteral("no-about")))
+        window.skipAbout();
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
         window.runWithoutDisplay();

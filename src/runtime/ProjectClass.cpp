@@ -482,32 +482,33 @@ QSize ProjectClass::zoomedSize() const
 
 void ProjectClass::zoomIn()
 {
-    const double steps[] = {0.5, 1, 2, 4};
-    const double below[] = {0.5, 1, 2, 4.5};
-    for (int k = 0; k < 4; ++k)
-        if (zoom < below[k]) {
-            applyZoom(steps[k]);
-            return;
-        }
-    applyZoom(zoom);
+    const auto next = std::find_if(std::begin(zoomSteps), std::end(zoomSteps), [this](double step) { return step > zoom; });
+    applyZoom(next == std::end(zoomSteps) ? zoom : *next);
 }
 
 void ProjectClass::zoomOut()
 {
-    const double steps[] = {2, 1, 0.5, 0.25};
-    for (double step : steps)
-        if (zoom > step) {
-            applyZoom(step);
-            return;
-        }
-    applyZoom(zoom);
+    const auto below = std::find_if(std::rbegin(zoomSteps), std::rend(zoomSteps), [this](double step) { return step < zoom; });
+    applyZoom(below == std::rend(zoomSteps) ? zoom : *below);
+}
+
+void ProjectClass::setZoom(double newZoom)
+{
+    const double bounded = std::clamp(newZoom, minZoom, std::end(zoomSteps)[-1]);
+    if (running()) {
+        applyZoom(bounded);
+    } else if (packageLoaded) {
+        // Before start: the window the constructor showed is placed anew at
+        // its zoomed size, and start makes the view at that size.
+        zoom = bounded;
+        host->showWindow(placeWindow(host->availableArea(), zoomedSize()));
+    }
 }
 
 void ProjectClass::applyZoom(double newZoom)
 {
     zoom = newZoom;
-    // The view's own zoom stays within 0.25 .. 4.
-    host->resizeView(zoomedSize(), zoom < 0.2 ? 0.25 : std::min(zoom, 4.0));
+    host->resizeView(zoomedSize(), zoom);
 }
 
 } // namespace vela

@@ -72,6 +72,11 @@ struct LoadProblem {
 // checks the panel size. velapack check runs it too.
 LoadProblem openPackage(const QByteArray &package, ProjectArchive *archive, PanelSettings *settings);
 
+// The zoom steps of the window, as a user expects them.
+inline constexpr double zoomSteps[] = {0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4};
+// The smallest zoom fitting a large panel into a small screen may take.
+constexpr double minZoom = 0.1;
+
 class ProjectClass : public TaskRunner, private TickWakeUps {
 public:
     // Reads the package (`package` holds the packed block as the host read
@@ -95,8 +100,13 @@ public:
     // Releases what start built. The host stops driving first (the worker
     // thread has ended).
     void shutdown();
+    // The zoom steps of the keys: to the next of zoomSteps above or below
+    // the zoom, staying at the ends.
     void zoomIn();
     void zoomOut();
+    // Any zoom from minZoom to the last step (fit to screen, a remembered
+    // zoom); before start, the window is placed anew at it.
+    void setZoom(double newZoom);
     double zoomFactor() const { return zoom; }
     int32_t displayOffsetX() const { return offsetX; }   // [px, unzoomed]
     int32_t displayOffsetY() const { return offsetY; }
