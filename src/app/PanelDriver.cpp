@@ -136,6 +136,7 @@ int64_t PanelDriver::workerStep()
 {
     if (values && values->serve(project->context().systemBlock))
         project->panelChanged();
+    enterRequestedLayer();
     int64_t owed = ticksDue() - ticksMade;
     if (owed > maxCatchUpTicks) {
         ticksMade += owed - maxCatchUpTicks;
@@ -252,10 +253,30 @@ void PanelDriver::s_touchPressed(QMouseEvent *event)
     }
 }
 
+void PanelDriver::requestLayer(quint32 layer)
+{
+    requestedLayer = int64_t(layer);
+    if (driving())
+        worker.wake();
+    else
+        enterRequestedLayer();
+}
+
+void PanelDriver::enterRequestedLayer()
+{
+    const int64_t layer = requestedLayer.exchange(noLayer);
+    if (layer == noLayer || uint64_t(layer) >= project->tables().screens().layerCount())
+        return;
+    project->navigator().gotoLayer(uint32_t(layer), DrawMode::full);
+    project->panelChanged();
+}
+
 void PanelDriver::s_touchMoved(QMouseEvent *event)
 {
     QPoint position;
-    if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
+    const bool onDisplay = panelPosition(event, &position);
+    emit m_pointer(onDisplay, position);
+    if (event->buttons() == Qt::LeftButton && onDisplay) {
         const Touch touch{Touch::Kind::move, position, touchTick()};
         handOver(touch);
         emit m_moved(appliedAtMs(touch), position);

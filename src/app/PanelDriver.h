@@ -117,6 +117,9 @@ signals:
     void m_pressed(qint64 panelMs, QPoint position);
     void m_moved(qint64 panelMs, QPoint position);
     void m_released(qint64 panelMs);
+    // The mouse over the view, with or without a button: the panel pixel
+    // under it, or none off the display (the tools' pointer readout).
+    void m_pointer(bool onDisplay, QPoint position);
 
 public slots:
     // The touch slots: a left-button press on the display starts a touch, a
@@ -125,6 +128,10 @@ public slots:
     void s_touchPressed(QMouseEvent *event);
     void s_touchReleased(QMouseEvent *event);
     void s_touchMoved(QMouseEvent *event);
+    // GUI thread: the panel goes to `layer` at the worker's next turn, as its
+    // own screen change does (through the navigator, with its access gate);
+    // a layer past the project's is ignored.
+    void requestLayer(quint32 layer);
 
 private:
     // A touch from the view, in panel pixels, and the tick it came in.
@@ -150,6 +157,8 @@ private:
     // `upToTick`, in the order they came. Those that came while paused
     // apply only when sweeps are made (`sweeping`), one per gap.
     void applyTouches(int64_t upToTick, bool sweeping);
+    // Worker (or the GUI thread without one): enters the requested layer.
+    void enterRequestedLayer();
     // Worker: whether this tick makes sweeps.
     bool sweepsNow() const;
     // Worker: makes the sweeps a step of the paused clock owes, one pass
@@ -179,6 +188,8 @@ private:
     std::vector<Touch> touches;           // handed over by the GUI thread, not yet applied
     int gapSweeps = 0;                    // worker: sweeps left before the next touch that came while paused
     int64_t pausedGapEndMs = 0;           // GUI thread: the panel time the last such gap ends
+    static constexpr int64_t noLayer = -1;
+    std::atomic<int64_t> requestedLayer{noLayer};   // set by the GUI thread, taken by the worker
     VELAThread worker;
 };
 

@@ -11,6 +11,7 @@
 #include "PanelClock.h"
 #include "PanelDriver.h"
 #include "PanelShots.h"
+#include "PanelTab.h"
 #include "RecordTab.h"
 #include "ToolsWindow.h"
 #include "TouchRecorder.h"
@@ -36,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -549,6 +551,48 @@ TEST_F(DrivenDemo, ARecordedSessionReplaysWithVelarun)
     ASSERT_TRUE(replay.waitForFinished(60000));
     EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().constData();
     EXPECT_EQ(QString::fromUtf8(replay.readAllStandardOutput()), expected);
+}
+
+// The panel page: the layer shown (from the trace), go to layer as the
+// panel's own screen change, the pointer in panel pixels, and the build
+// error that velapack build --watch leaves beside the package.
+TEST_F(DrivenDemo, ThePanelPageShowsTheLayerGoesToALayerAndFollowsThePointer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString packagePath = dir.filePath(QStringLiteral("demo.dat"));
+    EventLog events{&clock};
+    project.context().trace = &events;   // the units take the trace at start; this panel started without
+    project.navigator().gotoLayer(0, DrawMode::full);
+    view->setMouseTracking(true);        // as the player's view: moves without a button arrive
+    ToolsWindow tools(&clock, &events, &values, packagePath);
+    tools.attach(driver.get());
+    PanelTab *page = tools.panelTab;
+    tools.s_refresh();
+    EXPECT_EQ(page->layerLabel->text(), QStringLiteral("0"));
+
+    page->layerBox->setValue(3);
+    page->goButton->click();
+    EXPECT_EQ(project.navigator().currentLayer(), 3u);
+    tools.s_refresh();
+    EXPECT_EQ(page->layerLabel->text(), QStringLiteral("3"));
+    page->layerBox->setValue(4000);
+    page->goButton->click();
+    EXPECT_EQ(project.navigator().currentLayer(), 3u) << "a layer past the project's is ignored";
+
+    mouse(QEvent::MouseMove, {10, 20}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(page->pointerLabel->text(), QStringLiteral("10, 20"));
+    mouse(QEvent::MouseMove, {-30, 20}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(page->pointerLabel->text(), QStringLiteral("(off the display)"));
+
+    EXPECT_EQ(page->buildErrorLabel->text(), QStringLiteral("none"));
+    QFile error(buildErrorFileOf(packagePath));
+    ASSERT_TRUE(error.open(QIODevice::WriteOnly));
+    error.write("velapack: project.json: layers[0].x1: unknown field (the package stays as it was)\n");
+    error.close();
+    tools.s_refresh();
+    EXPECT_TRUE(page->buildErrorLabel->text().contains(QStringLiteral("layers[0].x1: unknown field")));
+    project.context().trace = nullptr;
 }
 
 TEST(RecordTab, TheBuiltInPackagesScriptReplaysWithTheDemoOption)

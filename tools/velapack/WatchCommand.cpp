@@ -5,7 +5,8 @@
 // What a project reads lies under its folder (files are named relative to
 // it), so the watch covers that folder, its subfolders and every file in
 // them, taken anew after each build as files come and go. A build that fails
-// prints why and leaves the package as it was; a build that gives the bytes
+// prints why, writes it to PACKAGE.error for the player's tools window and
+// leaves the package as it was; a build that gives the bytes
 // already written does not write them again, so a package inside the
 // project's folder does not set off builds of its own.
 #include "Commands.h"
@@ -13,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -46,7 +49,7 @@ public:
         if (refusesOverwrite(packagePath, inputs))
             return false;
         if (package.isNull())
-            std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
+            reportFailure(error);
         else if (package != written)
             writeChecked(package);
         std::fflush(stdout);
@@ -61,15 +64,34 @@ private:
         bool loads = false;
         reviewPackage(projectPath, package, QStringLiteral("warning: "), &loads);
         QString error;
-        if (!loads)
-            std::fprintf(stderr, "velapack: %s: the player would not load it (the package stays as it was)\n",
-                         qPrintable(projectPath));
-        else if (!writePackage(packagePath, package, &error))
+        if (!loads) {
+            reportFailure(QStringLiteral("%1: the player would not load it").arg(projectPath));
+        } else if (!writePackage(packagePath, package, &error)) {
             std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
-        else {
+        } else {
             written = package;
+            if (QFile::exists(errorPath()))
+                QFile::remove(errorPath());
             std::printf("velapack: built %s\n", qPrintable(packagePath));
         }
+    }
+
+    // PACKAGE.error: the last failed build's line, for the player's tools
+    // window; a good build removes it.
+    QString errorPath() const { return packagePath + QStringLiteral(".error"); }
+
+    void reportFailure(const QString &error)
+    {
+        std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
+        const QByteArray line = error.toUtf8() + '\n';
+        // Written only when it changes: the file may lie in the watched
+        // folder, and each write would start another build.
+        QFile old(errorPath());
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == line)
+            return;
+        QSaveFile file(errorPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
+            std::fprintf(stderr, "velapack: %s: cannot write the file\n", qPrintable(errorPath()));
     }
 
     // The project's folder, its subfolders and their files, as they are now.
