@@ -177,9 +177,12 @@ TEST_F(DemoPanel, TheWorkerMakesTheTicksAndDrivesThePanelUntilStopped)
 TEST_F(DemoPanel, TouchesReachTheRunningWorker)
 {
     PanelDriver driver(&project, view.get());
+    // The start screen's full draw ends any touch: press after it. The
+    // start-up's progress lines were repaints already; the worker's first is
+    // that draw.
+    const int repaintsAtStart = host.repaints;
     driver.start();
-    // The start screen's full draw ends any touch: press after it.
-    ASSERT_TRUE(processEventsUntil([&] { return host.repaints > 0; }));
+    ASSERT_TRUE(processEventsUntil([&] { return host.repaints > repaintsAtStart; }));
     send(QEvent::MouseButtonPress, viewAt(10, 20), Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(processEventsUntil([&] { return project.touch().finger().down; })) << "the press never arrived";
     EXPECT_EQ(touchPoint(), QPoint(10, 20));
