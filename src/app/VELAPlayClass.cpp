@@ -217,6 +217,8 @@ void VELAPlayClass::s_reload()
     const std::optional<uint32_t> shown = stopPanel();
     project.reset();
     createProject(package);
+    if (usingSettings)
+        applyRememberedPlace();   // the zoom of the (maybe other) device picture
     move(place);   // the runtime centres the window; a reload keeps it where it was
     startPanel(reloadStart == ReloadStart::shownLayer ? shown : std::nullopt);
 }

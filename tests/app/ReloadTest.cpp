@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -186,6 +189,34 @@ TEST(Reload, ReturnsToTheShownLayerAndTitlesTheWindowAnew)
         EXPECT_EQ(window.windowTitle(), QStringLiteral("VELAPlay"));
         window.close();
     }
+}
+
+// With the settings (as velaplay runs) a reload takes the zoom of its device
+// picture: on the small offscreen screen the fitting one, not 1.
+TEST(Reload, AReloadTakesTheZoomOfItsDevicePicture)
+{
+    QSettings(QStringLiteral("velaplay"), QStringLiteral("velaplay")).clear();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("panel.dat"));
+    ASSERT_TRUE(overwrite(path, screenPackage(0xFF1A2430, 6, 0x00, {480, 800})));
+    ModalScript script;
+    script.on(isA<AboutDialogClass>(), [](QDialog *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("buttonOK"))->click();
+    });
+    VELAPlayClass window(path);
+    window.useSettings();
+    window.watchPackage();
+    window.start();
+    ASSERT_NE(window.driver.get(), nullptr);
+    ASSERT_LT(window.project->zoomFactor(), 1);
+    ASSERT_TRUE(replace(path, screenPackage(0xFF49C77F, 6, 0x00, {480, 800})));
+    ASSERT_TRUE(processEventsUntil([&] { return shownColour(window) == 0xFF49C77F; }));
+    EXPECT_EQ(window.project->zoomFactor(), VELAPlayClass::fittingZoom(
+        QGuiApplication::primaryScreen()->availableGeometry().size(), window.devicePicture.size()));
+    const double zoom = window.project->zoomFactor();
+    EXPECT_EQ(window.size(), QSize(int(window.devicePicture.width() * zoom), int(window.devicePicture.height() * zoom)));
+    window.close();
 }
 
 TEST(Reload, TheBoxClosesWhenTheFileComesBackWithTheSameBytes)
