@@ -22,7 +22,7 @@ void TouchRecorder::stop(int64_t ms)
 
 void TouchRecorder::press(int64_t ms, QPoint position)
 {
-    add({ms, Kind::press, position});
+    add({ms, Kind::press, position, 0, {}, 0});
 }
 
 void TouchRecorder::move(int64_t ms, QPoint position)
@@ -31,12 +31,12 @@ void TouchRecorder::move(int64_t ms, QPoint position)
     // two sweeps only the last can count.
     if (recording_ && !steps.empty() && steps.back().kind == Kind::move && steps.back().ms == ms)
         steps.pop_back();
-    add({ms, Kind::move, position});
+    add({ms, Kind::move, position, 0, {}, 0});
 }
 
 void TouchRecorder::release(int64_t ms)
 {
-    add({ms, Kind::release, QPoint()});
+    add({ms, Kind::release, QPoint(), 0, {}, 0});
 }
 
 void TouchRecorder::setClock(int64_t ms, int64_t seconds)

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <functional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -473,25 +474,33 @@ void VELAPlayClass::s_open()
 void VELAPlayClass::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(tr("Open package..."), this, &VELAPlayClass::s_open, QKeySequence(QStringLiteral("Ctrl+O")));
+    // An entry with the shortcut that the keys give it (keyPressEvent).
+    const auto entry = [this](QMenu *into, const QString &text, const QKeySequence &keys, std::function<void()> run) {
+        QAction *action = into->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    entry(&menu, tr("Open package..."), QKeySequence(QStringLiteral("Ctrl+O")), [this] { s_open(); });
     QMenu *recentMenu = menu.addMenu(tr("Recent packages"));
-    const QStringList recent = QSettings(settingsScope, settingsScope).value(QLatin1String(recentKey)).toStringList();
+    const QSettings settings(settingsScope, settingsScope);
+    const QStringList recent = settings.value(QLatin1String(recentKey)).toStringList();
     for (const QString &path : recent)
-        recentMenu->addAction(QDir::toNativeSeparators(path), this, [this, path] { openPackage(path); });
+        entry(recentMenu, QDir::toNativeSeparators(path), QKeySequence(), [this, path] { openPackage(path); });
     recentMenu->setEnabled(usingSettings && !recent.isEmpty());
     menu.addSeparator();
-    menu.addAction(tr("Zoom in"), this, [this] { zoomBy(&ProjectClass::zoomIn); }, QKeySequence(QStringLiteral("Ctrl+=")));
-    menu.addAction(tr("Zoom out"), this, [this] { zoomBy(&ProjectClass::zoomOut); }, QKeySequence(QStringLiteral("Ctrl+-")));
-    menu.addAction(tr("Actual size"), this, [this] { setZoom(1); }, QKeySequence(QStringLiteral("Ctrl+0")));
-    menu.addAction(tr("Fit to screen"), this, &VELAPlayClass::s_fitToScreen, QKeySequence(QStringLiteral("Ctrl+F")));
+    entry(&menu, tr("Zoom in"), QKeySequence(QStringLiteral("Ctrl+=")), [this] { zoomBy(&ProjectClass::zoomIn); });
+    entry(&menu, tr("Zoom out"), QKeySequence(QStringLiteral("Ctrl+-")), [this] { zoomBy(&ProjectClass::zoomOut); });
+    entry(&menu, tr("Actual size"), QKeySequence(QStringLiteral("Ctrl+0")), [this] { setZoom(1); });
+    entry(&menu, tr("Fit to screen"), QKeySequence(QStringLiteral("Ctrl+F")), [this] { s_fitToScreen(); });
     menu.addSeparator();
-    menu.addAction(tr("Tools window"), this, &VELAPlayClass::s_toggleTools, QKeySequence(Qt::Key_F12));
-    menu.addAction(tr("Screenshot"), this, &VELAPlayClass::s_shot, QKeySequence(Qt::Key_F3));
+    entry(&menu, tr("Tools window"), QKeySequence(Qt::Key_F12), [this] { s_toggleTools(); });
+    entry(&menu, tr("Screenshot"), QKeySequence(Qt::Key_F3), [this] { s_shot(); });
     QAction *about = menu.addAction(tr("About box at start"));
     about->setCheckable(true);
-    about->setChecked(QSettings(settingsScope, settingsScope).value(QLatin1String(showAboutKey), true).toBool());
+    about->setChecked(settings.value(QLatin1String(showAboutKey), true).toBool());
     about->setEnabled(usingSettings);
-    connect(about, &QAction::toggled, this, [](bool shown) { QSettings(settingsScope, settingsScope).setValue(QLatin1String(showAboutKey), shown); });
+    connect(about, &QAction::toggled, this,
+            [](bool shown) { QSettings(settingsScope, settingsScope).setValue(QLatin1String(showAboutKey), shown); });
     menu.exec(event->globalPos());
 }
 
