@@ -18,7 +18,8 @@ share=$root/share
 for file in bin/velaplay bin/velapack bin/velarun \
             share/applications/velaplay.desktop share/mime/packages/velaplay.xml \
             share/man/man1/velaplay.1.gz share/man/man1/velapack.1.gz share/man/man1/velarun.1.gz \
-            share/icons/hicolor/16x16/apps/velaplay.png share/icons/hicolor/256x256/apps/velaplay.png; do
+            share/icons/hicolor/16x16/apps/velaplay.png share/icons/hicolor/256x256/apps/velaplay.png \
+            share/velaplay/fonts/ter-u16n.bdf share/velaplay/fonts/LICENCE-Terminus.txt; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
 
@@ -30,6 +31,24 @@ grep -qx 'MimeType=application/x-velaplay-package;' "$share/applications/velapla
 if command -v xmllint >/dev/null; then
   xmllint --noout "$share/mime/packages/velaplay.xml" || fail "MIME type file"
 fi
+# The MIME type goes by the first bytes only: a CSV named *.dat is not a
+# package, a package by any name is.
+if command -v update-mime-database >/dev/null && command -v gio >/dev/null; then
+  update-mime-database "$share/mime" 2>/dev/null
+  mkdir -p "$scratch/files"
+  printf 'a,b\n1,2\n' >"$scratch/files/table.dat"
+  "$root/bin/velapack" compress "$share/mime/packages/velaplay.xml" "$scratch/files/panel.bin"
+  for case in "table.dat:text/plain" "panel.bin:application/x-velaplay-package"; do
+    type=$(XDG_DATA_DIRS="$share:/usr/share" XDG_DATA_HOME="$scratch/none" \
+           gio info -a standard::content-type "$scratch/files/${case%%:*}" | awk '/content-type/ {print $2}')
+    [ "$type" = "${case#*:}" ] || fail "${case%%:*} is taken as $type, not ${case#*:}"
+  done
+fi
+
+# The installed fonts are for users' projects: velapack converts them.
+"$root/bin/velapack" font "$share/velaplay/fonts/ter-u16n.bdf" "$scratch/font16.qvf" \
+  || fail "velapack font does not take the installed ter-u16n.bdf"
+grep -q "Open Font License" "$share/velaplay/fonts/LICENCE-Terminus.txt" || fail "the fonts' licence is not there"
 
 # Each icon's size is its folder's name.
 icon_count=0

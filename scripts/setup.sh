@@ -18,6 +18,7 @@ PACKAGES=(
   man-db file libxml2-utils desktop-file-utils debootstrap
   python3
   chromium
+  help2man shared-mime-info libglib2.0-bin
 )
 
 missing=()

@@ -95,7 +95,7 @@ void AboutDialogClass::retranslateUi()
 {
     setWindowTitle(QCoreApplication::translate("aboutDialog", "About"));
     labelAbout->setText(QCoreApplication::translate("aboutDialog",
-        "VELAPlay 1.0\n"
+        "VELAPlay " VELA_VERSION "\n"
         "VelaPanel Project Player\n"
         "\n"
         "Zoom with +/-   EXIT with ESC\n"

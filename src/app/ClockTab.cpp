@@ -132,6 +132,7 @@ void ClockTab::s_setTime()
     if (!clock->paused())
         clock->run(speeds->checkedId());
     refresh();
+    emit m_timeSet(clock->now());
 }
 
 void ClockTab::s_follow()
@@ -139,6 +140,7 @@ void ClockTab::s_follow()
     clock->follow();
     speeds->button(1)->setChecked(true);
     refresh();
+    emit m_timeSet(clock->now());
 }
 
 } // namespace vela

@@ -34,6 +34,11 @@ public:
     QPushButton *setButton;
     QPushButton *followButton;
 
+signals:
+    // The clock was set to `seconds` since 1970: a date and time set, or the
+    // computer's clock taken up again.
+    void m_timeSet(qint64 seconds);
+
 private slots:
     void s_pauseOrResume();
     void s_speedChosen(int speed);

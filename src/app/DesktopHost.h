@@ -38,6 +38,9 @@ public:
     // A critical box with one OK button: modal at once on the GUI thread,
     // queued from any other.
     void reportError(const QString &title, const QString &text) override;
+    // Nothing: the main window reports a package that did not load itself,
+    // with the file's path (VELAPlayClass::start).
+    void reportLoadProblem(const QString &, const QString &) override {}
     // The same as a warning box ("Audio output not supported!").
     void reportWarning(const QString &title, const QString &text);
     void setWindowTitle(const QString &title) override;

@@ -98,7 +98,25 @@ bool PanelDriver::tick()
 {
     const int sweeps = clock ? clock->takeSweeps() : 1;
     ++ticksMade;
+    gapSweeps = std::max(0, gapSweeps - sweeps);
     return project->tick(sweeps);
+}
+
+bool PanelDriver::sweepsNow() const
+{
+    return !clock || !clock->paused() || clock->owedMs() > 0;
+}
+
+bool PanelDriver::makeStep()
+{
+    while (clock && clock->paused() && clock->owedMs() > 0) {
+        applyTouches(ticksMade, true);
+        const int sweeps = clock->takeSweeps();
+        gapSweeps = std::max(0, gapSweeps - sweeps);
+        if (!project->tick(sweeps))
+            return false;
+    }
+    return true;
 }
 
 int64_t PanelDriver::ticksDue() const
@@ -118,19 +136,22 @@ int64_t PanelDriver::workerStep()
 {
     if (values && values->serve(project->context().systemBlock))
         project->panelChanged();
+    enterRequestedLayer();
     int64_t owed = ticksDue() - ticksMade;
     if (owed > maxCatchUpTicks) {
         ticksMade += owed - maxCatchUpTicks;
         owed = maxCatchUpTicks;
     }
     for (; owed > 0; --owed) {
-        applyTouches(ticksMade);
+        applyTouches(ticksMade, sweepsNow());
         if (!tick())
             return -1;
     }
+    if (!makeStep())
+        return -1;
     // Nothing is due now (a due task waits for the next tick's pass), so
     // this pass only looks for the stop request.
-    applyTouches(ticksMade);   // those that came after the last tick made
+    applyTouches(ticksMade, false);   // those that came after the last tick made
     if (project->sweepsUntilDue() != 0 && !project->runPass())
         return -1;
     const auto wakeAt = started + (ticksMade + ticksToSleep()) * tickLength;
@@ -167,14 +188,28 @@ void PanelDriver::handOver(const Touch &touch)
     worker.wake();
 }
 
-void PanelDriver::applyTouches(int64_t upToTick)
+void PanelDriver::applyTouches(int64_t upToTick, bool sweeping)
 {
     std::vector<Touch> due;
     {
         const std::lock_guard<std::mutex> hold(touchLock);
-        const auto later = std::find_if(touches.begin(), touches.end(), [&](const Touch &t) { return t.tick > upToTick; });
-        due.assign(touches.begin(), later);
-        touches.erase(touches.begin(), later);
+        auto next = touches.begin();
+        for (; next != touches.end(); ++next) {
+            if (next->tick != whilePaused) {
+                if (next->tick > upToTick)
+                    break;
+                due.push_back(*next);
+                continue;
+            }
+            // One that came while paused waits for sweeps and for the gap
+            // after the one before it; those after it wait behind it.
+            if (!sweeping || gapSweeps > 0)
+                break;
+            due.push_back(*next);
+            if (next->kind != Touch::Kind::move)
+                gapSweeps = pausedTouchGapSweeps;
+        }
+        touches.erase(touches.begin(), next);
     }
     for (const Touch &touch : due)
         apply(touch);
@@ -191,29 +226,69 @@ void PanelDriver::apply(const Touch &touch)
     project->panelChanged();
 }
 
+int64_t PanelDriver::touchTick() const
+{
+    return clock && clock->paused() ? whilePaused : ticksDue();
+}
+
+int64_t PanelDriver::appliedAtMs(const Touch &touch)
+{
+    if (touch.tick != whilePaused || !driving())
+        return panelTimeMs();
+    // The rule of applyTouches: at the first sweep made, and after a press
+    // or release the next waits for the gap's sweeps.
+    const int64_t at = std::max(clock->elapsedMs(), pausedGapEndMs);
+    if (touch.kind != Touch::Kind::move)
+        pausedGapEndMs = at + pausedTouchGapSweeps * PanelClock::sweepMs;
+    return at;
+}
+
 void PanelDriver::s_touchPressed(QMouseEvent *event)
 {
     QPoint position;
     if (event->button() == Qt::LeftButton && panelPosition(event, &position)) {
-        handOver({Touch::Kind::press, position, ticksDue()});
-        emit m_pressed(panelTimeMs(), position);
+        const Touch touch{Touch::Kind::press, position, touchTick()};
+        handOver(touch);
+        emit m_pressed(appliedAtMs(touch), position);
     }
+}
+
+void PanelDriver::requestLayer(quint32 layer)
+{
+    requestedLayer = int64_t(layer);
+    if (driving())
+        worker.wake();
+    else
+        enterRequestedLayer();
+}
+
+void PanelDriver::enterRequestedLayer()
+{
+    const int64_t layer = requestedLayer.exchange(noLayer);
+    if (layer == noLayer || uint64_t(layer) >= project->tables().screens().layerCount())
+        return;
+    project->navigator().gotoLayer(uint32_t(layer), DrawMode::full);
+    project->panelChanged();
 }
 
 void PanelDriver::s_touchMoved(QMouseEvent *event)
 {
     QPoint position;
-    if (event->buttons() == Qt::LeftButton && panelPosition(event, &position)) {
-        handOver({Touch::Kind::move, position, ticksDue()});
-        emit m_moved(panelTimeMs(), position);
+    const bool onDisplay = panelPosition(event, &position);
+    emit m_pointer(onDisplay, position);
+    if (event->buttons() == Qt::LeftButton && onDisplay) {
+        const Touch touch{Touch::Kind::move, position, touchTick()};
+        handOver(touch);
+        emit m_moved(appliedAtMs(touch), position);
     }
 }
 
 void PanelDriver::s_touchReleased(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        handOver({Touch::Kind::release, QPoint(), ticksDue()});
-        emit m_released(panelTimeMs());
+        const Touch touch{Touch::Kind::release, QPoint(), touchTick()};
+        handOver(touch);
+        emit m_released(appliedAtMs(touch));
     }
 }
 

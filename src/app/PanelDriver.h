@@ -8,6 +8,7 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,11 @@ private:
 // and a watch-list request wake it at once. While the tools window holds the
 // clock it wakes every tick, as the pace may change at any time.
 //
+// While the tools window holds the clock paused, touches wait: they apply at
+// the next step (or the run after the pause), in the order they came, each
+// with a gap of sweeps after it, so that the touch task samples every one. A
+// step's sweeps run as fast as the machine can, not one a tick.
+//
 // While the touch task rests (no finger, nothing pending) its runs only
 // re-arm it, so the worker does not wake for them: it makes them with the
 // ticks it owes at its next wake. So that such a late run still sees the
@@ -111,6 +117,9 @@ signals:
     void m_pressed(qint64 panelMs, QPoint position);
     void m_moved(qint64 panelMs, QPoint position);
     void m_released(qint64 panelMs);
+    // The mouse over the view, with or without a button: the panel pixel
+    // under it, or none off the display (the tools' pointer readout).
+    void m_pointer(bool onDisplay, QPoint position);
 
 public slots:
     // The touch slots: a left-button press on the display starts a touch, a
@@ -119,14 +128,24 @@ public slots:
     void s_touchPressed(QMouseEvent *event);
     void s_touchReleased(QMouseEvent *event);
     void s_touchMoved(QMouseEvent *event);
+    // GUI thread: the panel goes to `layer` at the worker's next turn, as its
+    // own screen change does (through the navigator, with its access gate);
+    // a layer past the project's is ignored.
+    void requestLayer(quint32 layer);
 
 private:
     // A touch from the view, in panel pixels, and the tick it came in.
     struct Touch {
         enum class Kind { press, move, release } kind;
         QPoint position;
-        int64_t tick;   // ticks due when it came; the ticks after it see it
+        int64_t tick;   // ticks due when it came; the ticks after it see it; whilePaused
     };
+    // The tick of a touch that came while the clock was paused.
+    static constexpr int64_t whilePaused = INT64_MIN;
+    // Sweeps after a press or release that came while paused before the next
+    // such touch applies [10 ms each]: the resting touch task samples the
+    // finger every 25 ms, and after a press every 75 ms.
+    static constexpr int pausedTouchGapSweeps = 10;
 
     // The panel pixel under a view position, with the zoom and the display
     // offset the view paints with; false on the device frame.
@@ -135,14 +154,28 @@ private:
     // running worker (a test that ticks by hand) the touch applies at once.
     void handOver(const Touch &touch);
     // Worker: applies the handed-over touches stamped at or before
-    // `ticksMade`, in the order they came.
-    void applyTouches(int64_t upToTick);
+    // `upToTick`, in the order they came. Those that came while paused
+    // apply only when sweeps are made (`sweeping`), one per gap.
+    void applyTouches(int64_t upToTick, bool sweeping);
+    // Worker (or the GUI thread without one): enters the requested layer.
+    void enterRequestedLayer();
+    // Worker: whether this tick makes sweeps.
+    bool sweepsNow() const;
+    // Worker: makes the sweeps a step of the paused clock owes, one pass
+    // each, without waiting for the ticks; false when a pass saw the stop
+    // request.
+    bool makeStep();
     void apply(const Touch &touch);
     // The worker's step: the owed ticks, then how long it may sleep [ms]; < 0
     // once it must leave.
     int64_t workerStep();
     // Ticks of the system timer since start().
     int64_t ticksDue() const;
+    // GUI thread: the stamp of a touch coming now (whilePaused while paused).
+    int64_t touchTick() const;
+    // GUI thread: the panel time at which the worker applies `touch`, which
+    // it has just been handed (the signals above carry it).
+    int64_t appliedAtMs(const Touch &touch);
     int64_t ticksToSleep() const;
 
     ProjectClass *const project;
@@ -153,6 +186,10 @@ private:
     std::atomic<int64_t> ticksMade{0};   // written by the worker (or a test), read by the GUI thread
     std::mutex touchLock;                 // guards `touches`
     std::vector<Touch> touches;           // handed over by the GUI thread, not yet applied
+    int gapSweeps = 0;                    // worker: sweeps left before the next touch that came while paused
+    int64_t pausedGapEndMs = 0;           // GUI thread: the panel time the last such gap ends
+    static constexpr int64_t noLayer = -1;
+    std::atomic<int64_t> requestedLayer{noLayer};   // set by the GUI thread, taken by the worker
     VELAThread worker;
 };
 

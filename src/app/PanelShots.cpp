@@ -6,13 +6,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStandardPaths>
 
 namespace vela {
 
 QString shotBaseOf(const QString &packagePath, const QDateTime &time)
 {
     const QFileInfo package(packagePath);
-    const QDir folder = packagePath.startsWith(QLatin1Char(':')) ? QDir::current() : package.absoluteDir();
+    QDir folder = package.absoluteDir();
+    if (packagePath.startsWith(QLatin1Char(':'))) {
+        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        folder.mkpath(QStringLiteral("."));
+    }
     return folder.filePath(package.completeBaseName() + time.toString(QStringLiteral("-yyyyMMdd-HHmmss-zzz")));
 }
 

@@ -11,8 +11,9 @@ namespace vela {
 class DrawViewClass;
 
 // Where the shots of a package taken at `time` go: beside the package file
-// (the built-in package's in the working folder), named after the package
-// and the time, without the "-frame.png" or "-device.png" that follows.
+// (the built-in package's in the user's Pictures folder, made when missing),
+// named after the package and the time, without the "-frame.png" or
+// "-device.png" that follows.
 QString shotBaseOf(const QString &packagePath, const QDateTime &time);
 
 // Writes BASE-frame.png (the frame the view paints, in panel pixels, opaque)

@@ -25,7 +25,8 @@ RecordTab::RecordTab(const PanelClock *clock, const QString &packagePath, QWidge
     buttons->addWidget(recordButton);
     buttons->addWidget(saveButton);
     buttons->addStretch();
-    note = new QLabel(tr("Records the touches on the panel with their timing as a velarun script. Times count "
+    note = new QLabel(tr("Records the touches on the panel, the clock set on the Clock tab and the values "
+                         "written on the Values tab, with their timing, as a velarun script. Times count "
                          "from the panel's start: record right after it to replay what happened. F3 saves "
                          "the frame and the device view as PNG beside the package."),
                       this);
@@ -52,9 +53,14 @@ void RecordTab::panelStarted()
 QString RecordTab::script() const
 {
     const QString start = QDateTime::fromSecsSinceEpoch(clock->startedAt()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return recorder.script({tr("Touches recorded by velaplay; panel time counts from the panel's start."),
-                            QStringLiteral("velarun %1 --clock \"%2\" --script THIS_FILE")
-                                .arg(QFileInfo(packagePath).fileName(), start)});
+    QString package = QStringLiteral("--demo");
+    if (!packagePath.startsWith(QLatin1Char(':'))) {
+        package = QDir::toNativeSeparators(QFileInfo(packagePath).absoluteFilePath());
+        if (package.contains(QLatin1Char(' ')))
+            package = QLatin1Char('"') + package + QLatin1Char('"');
+    }
+    return recorder.script({tr("A session recorded by velaplay; panel time counts from the panel's start."),
+                            QStringLiteral("velarun %1 --clock \"%2\" --script THIS_FILE").arg(package, start)});
 }
 
 bool RecordTab::saveScript(const QString &path) const
@@ -104,6 +110,20 @@ void RecordTab::s_pressed(qint64 panelMs, QPoint position)
 void RecordTab::s_moved(qint64 panelMs, QPoint position)
 {
     recorder.move(panelMs, position);
+}
+
+void RecordTab::s_timeSet(qint64 seconds)
+{
+    recorder.setClock(clock->elapsedMs(), seconds);
+    if (recorder.recording())
+        showScript();
+}
+
+void RecordTab::s_written(const ValueAddress &where, quint32 value)
+{
+    recorder.write(clock->elapsedMs(), where, value);
+    if (recorder.recording())
+        showScript();
 }
 
 void RecordTab::s_released(qint64 panelMs)

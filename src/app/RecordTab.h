@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TouchRecorder.h"
+#include "ValueExchange.h"
 
 #include <QWidget>
 
@@ -20,7 +21,9 @@ class RecordTab : public QWidget {
 public:
     RecordTab(const PanelClock *clock, const QString &packagePath, QWidget *parent = nullptr);
 
-    // The script as it would be saved now.
+    // The script as it would be saved now. Its header names the command
+    // that replays it: the package's path, or for the built-in package
+    // velarun's --demo.
     QString script() const;
     // Writes the script to `path`; false when it cannot.
     bool saveScript(const QString &path) const;
@@ -37,6 +40,10 @@ public slots:
     void s_pressed(qint64 panelMs, QPoint position);
     void s_moved(qint64 panelMs, QPoint position);
     void s_released(qint64 panelMs);
+    // The clock set, and a watch-list write, both at the panel time of the
+    // ticks made: the worker takes them before the ticks it owes.
+    void s_timeSet(qint64 seconds);
+    void s_written(const ValueAddress &where, quint32 value);
 
 private slots:
     void s_recordOrStop();

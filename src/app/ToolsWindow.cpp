@@ -4,6 +4,7 @@
 #include "EventLog.h"
 #include "EventsTab.h"
 #include "PanelDriver.h"
+#include "PanelTab.h"
 #include "RecordTab.h"
 #include "ValuesTab.h"
 #include "WatchList.h"
@@ -24,10 +25,14 @@ ToolsWindow::ToolsWindow(PanelClock *clock, const EventLog *events, ValueExchang
     setWindowTitle(tr("VELAPlay Tools"));
     resize(640, 520);
     tabs = new QTabWidget(this);
+    panelTab = new PanelTab(packagePath, tabs);
     clockTab = new ClockTab(clock, tabs);
     valuesTab = new ValuesTab(values, watchFileOf(packagePath), tabs);
     eventsTab = new EventsTab(tabs);
     recordTab = new RecordTab(clock, packagePath, tabs);
+    connect(clockTab, &ClockTab::m_timeSet, recordTab, &RecordTab::s_timeSet);
+    connect(valuesTab, &ValuesTab::m_written, recordTab, &RecordTab::s_written);
+    tabs->addTab(panelTab, tr("Panel"));
     tabs->addTab(clockTab, tr("Clock"));
     tabs->addTab(valuesTab, tr("Values"));
     tabs->addTab(eventsTab, tr("Events"));
@@ -49,6 +54,8 @@ void ToolsWindow::attach(PanelDriver *driver)
     connect(driver, &PanelDriver::m_pressed, recordTab, &RecordTab::s_pressed);
     connect(driver, &PanelDriver::m_moved, recordTab, &RecordTab::s_moved);
     connect(driver, &PanelDriver::m_released, recordTab, &RecordTab::s_released);
+    connect(driver, &PanelDriver::m_pointer, panelTab, &PanelTab::s_pointer);
+    connect(panelTab, &PanelTab::m_gotoLayer, driver, &PanelDriver::requestLayer);
 }
 
 void ToolsWindow::showStatus(const QString &text)
@@ -58,6 +65,7 @@ void ToolsWindow::showStatus(const QString &text)
 
 void ToolsWindow::s_refresh()
 {
+    panelTab->refresh();
     clockTab->refresh();
     valuesTab->refresh();
     const std::vector<LoggedEvent> fresh = events->since(lastEvent);
@@ -65,6 +73,7 @@ void ToolsWindow::s_refresh()
         return;
     lastEvent = fresh.back().number;
     eventsTab->addEvents(fresh);
+    panelTab->addEvents(fresh);
     valuesTab->addMarks(fresh);
 }
 

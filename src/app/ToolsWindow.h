@@ -1,5 +1,6 @@
-// The tools window (F12): the panel's clock and pace, the watch list and the
-// datapoint marks, the trace events, and the touch recorder. It changes
+// The tools window (F12): the layer shown, a go to layer, the pointer and the
+// last build error; the panel's clock and pace, the watch list and the
+// datapoint marks, the trace events, and the session recorder. It changes
 // nothing the panel does unless the user acts in it. It lives on the GUI
 // thread and reaches the running panel only through the clock, the event log
 // and the value exchange that the main window hands it, and through the
@@ -18,6 +19,7 @@ namespace vela {
 class ClockTab;
 class EventLog;
 class EventsTab;
+class PanelTab;
 class PanelClock;
 class PanelDriver;
 class RecordTab;
@@ -34,12 +36,14 @@ public:
     ToolsWindow(PanelClock *clock, const EventLog *events, ValueExchange *values, const QString &packagePath,
                 QWidget *parent = nullptr);
 
-    // A panel started and `driver` drives it: the recorder follows its touches.
+    // A panel started and `driver` drives it: the recorder follows its
+    // touches, the panel page its pointer, and its go-to-layer reaches it.
     void attach(PanelDriver *driver);
     // A line at the bottom of the window (where the shots went).
     void showStatus(const QString &text);
 
     QTabWidget *tabs;
+    PanelTab *panelTab;
     ClockTab *clockTab;
     ValuesTab *valuesTab;
     EventsTab *eventsTab;

@@ -1,5 +1,6 @@
 #include "TouchRecorder.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <algorithm>
 
@@ -21,7 +22,7 @@ void TouchRecorder::stop(int64_t ms)
 
 void TouchRecorder::press(int64_t ms, QPoint position)
 {
-    add({ms, Kind::press, position});
+    add({ms, Kind::press, position, 0, {}, 0});
 }
 
 void TouchRecorder::move(int64_t ms, QPoint position)
@@ -30,12 +31,22 @@ void TouchRecorder::move(int64_t ms, QPoint position)
     // two sweeps only the last can count.
     if (recording_ && !steps.empty() && steps.back().kind == Kind::move && steps.back().ms == ms)
         steps.pop_back();
-    add({ms, Kind::move, position});
+    add({ms, Kind::move, position, 0, {}, 0});
 }
 
 void TouchRecorder::release(int64_t ms)
 {
-    add({ms, Kind::release, QPoint()});
+    add({ms, Kind::release, QPoint(), 0, {}, 0});
+}
+
+void TouchRecorder::setClock(int64_t ms, int64_t seconds)
+{
+    add({ms, Kind::clock, QPoint(), seconds, {}, 0});
+}
+
+void TouchRecorder::write(int64_t ms, const ValueAddress &where, uint32_t value)
+{
+    add({ms, Kind::write, QPoint(), 0, where, value});
 }
 
 void TouchRecorder::add(const Step &step)
@@ -57,20 +68,34 @@ QString TouchRecorder::script(const QStringList &header) const
     };
     for (const Step &step : steps) {
         waitUntil(step.ms);
-        switch (step.kind) {
-        case Kind::press:
-            lines << QStringLiteral("press %1 %2").arg(step.position.x()).arg(step.position.y());
-            break;
-        case Kind::move:
-            lines << QStringLiteral("move %1 %2").arg(step.position.x()).arg(step.position.y());
-            break;
-        case Kind::release:
-            lines << QStringLiteral("release");
-            break;
-        }
+        lines << line(step);
     }
     waitUntil(recording_ ? at : endMs);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString TouchRecorder::line(const Step &step)
+{
+    switch (step.kind) {
+    case Kind::press:
+        return QStringLiteral("press %1 %2").arg(step.position.x()).arg(step.position.y());
+    case Kind::move:
+        return QStringLiteral("move %1 %2").arg(step.position.x()).arg(step.position.y());
+    case Kind::release:
+        return QStringLiteral("release");
+    case Kind::clock:
+        // In the local time of the process, as velarun reads it.
+        return QStringLiteral("clock ")
+            + QDateTime::fromSecsSinceEpoch(step.seconds).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Kind::write: {
+        // The value as the signed number velarun's write takes.
+        QString text = QStringLiteral("write %1 %2 %3").arg(step.where.address).arg(step.where.type).arg(int32_t(step.value));
+        if (step.where.bit != 0)
+            text += QStringLiteral(" %1").arg(step.where.bit);
+        return text;
+    }
+    }
+    return QString();
 }
 
 } // namespace vela

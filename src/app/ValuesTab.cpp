@@ -195,6 +195,7 @@ void ValuesTab::s_itemChanged(QTableWidgetItem *item)
     }
     values->write(entry.where, uint32_t(value));
     problem->clear();
+    emit m_written(entry.where, uint32_t(value));
 }
 
 void ValuesTab::refresh()

@@ -59,6 +59,10 @@ public:
     QListWidget *marks;
     QLabel *problem;               // why the last add, edit or save failed
 
+signals:
+    // A value typed into the table, handed to the worker to write.
+    void m_written(const ValueAddress &where, quint32 value);
+
 private slots:
     void s_add();
     void s_itemChanged(QTableWidgetItem *item);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,6 +28,12 @@ void describe(QCommandLineParser *parser)
         QStringLiteral("watch"),
         QStringLiteral("Run PACKAGE anew in the same window whenever the file changes; a file that does "
                        "not load leaves the running panel and says why.")));
+    parser->addOption(QCommandLineOption(
+        QStringLiteral("fresh"),
+        QStringLiteral("With --watch, start each reload at the package's start screen instead of the layer "
+                       "that was shown.")));
+    parser->addOption(QCommandLineOption(
+        QStringLiteral("no-about"), QStringLiteral("Start without the about box (the context menu turns it off for good).")));
     parser->addPositionalArgument(QStringLiteral("PACKAGE"),
                                   QStringLiteral("The project package file to run."),
                                   QStringLiteral("[PACKAGE]"));
@@ -58,6 +65,18 @@ void answerHelpOrVersion(int argc, char *argv[])
     }
 }
 
+// Qt's default platform needs an X or Wayland display and aborts without
+// one; the platform asked for by -platform or QT_QPA_PLATFORM may not.
+bool displayMissing(int argc, char *argv[])
+{
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "-platform") == 0 || std::strcmp(argv[k], "--platform") == 0)
+            return false;
+    }
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,6 +84,11 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("velaplay"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELA_VERSION));
     answerHelpOrVersion(argc, argv);
+    if (displayMissing(argc, argv)) {
+        std::fprintf(stderr, "velaplay: no display to show the panel on: set DISPLAY, or run with "
+                             "-platform offscreen\n");
+        return 1;
+    }
 
     // The player paints with the CPU only. Without this the X11 platform
     // loads the OpenGL driver at start, which with a software renderer maps
@@ -83,15 +107,23 @@ int main(int argc, char *argv[])
         error = QStringLiteral("more than one package given");
     else if (parser.isSet(QStringLiteral("watch")) && parser.positionalArguments().isEmpty())
         error = QStringLiteral("--watch needs a PACKAGE");
+    else if (parser.isSet(QStringLiteral("fresh")) && !parser.isSet(QStringLiteral("watch")))
+        error = QStringLiteral("--fresh goes with --watch");
     if (!error.isEmpty()) {
         std::fprintf(stderr, "velaplay: %s\nSee velaplay --help.\n", qPrintable(error));
         return usageError;
     }
     vela::VELAPlayClass window(parser.positionalArguments().value(0));
     if (parser.isSet(QStringLiteral("watch")))
-        window.watchPackage();
+        window.watchPackage(parser.isSet(QStringLiteral("fresh")) ? vela::VELAPlayClass::ReloadStart::startScreen
+                                                                   : vela::VELAPlayClass::ReloadStart::shownLayer);
+    window.useSettings();
+    if (parser.isSet(QStringLiteral("no-about")))
+        window.skipAbout();
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        window.runWithoutDisplay();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     window.start();
-    app.exec();
-    return 0;
+    return app.exec();
 }

@@ -25,6 +25,16 @@ public:
     // A critical message with one OK button (or a line on stderr). Callable
     // from any thread; the worker never waits for the message box.
     virtual void reportError(const QString &title, const QString &text) = 0;
+    // The package did not load: `text` is the box's text (empty when the
+    // player ends without a message), `reason` says why in a few words. By
+    // default the text goes to reportError; the desktop player reports it
+    // itself, with the file's path.
+    virtual void reportLoadProblem(const QString &text, const QString &reason)
+    {
+        Q_UNUSED(reason);
+        if (!text.isEmpty())
+            reportError(errorTitle(), text);
+    }
     virtual void setWindowTitle(const QString &title) = 0;
     // The available area of the screen that holds the main window.
     virtual QSize availableArea() const = 0;

@@ -32,28 +32,48 @@ QByteArray paddedName(const QByteArray &name)
 
 } // namespace
 
+LoadProblem openPackage(const QByteArray &package, ProjectArchive *archive, PanelSettings *settings)
+{
+    const QString broken = packageStatusText(PackageStatus::Broken);
+    if (package.isEmpty())
+        return {packageStatusText(PackageStatus::NotFound), QStringLiteral("the file is empty")};
+    const QByteArray unpacked = BlockCodec::unpackBlock(package);
+    // Only a block that does not unpack is "not found"; one that unpacks to
+    // nothing lacks the archive's magic and is broken.
+    if (unpacked.isNull())
+        return {packageStatusText(PackageStatus::NotFound),
+                QStringLiteral("not a project package (no packed block that unpacks)")};
+    switch (archive->parse(unpacked)) {
+    case PackageStatus::Loaded:
+        break;
+    case PackageStatus::NoEndMarker:
+        return {QString(), QStringLiteral("the archive has no end marker")};
+    default:
+        return {broken, QStringLiteral("the archive is broken (its header or member table runs past its end "
+                                       "or breaks a limit)")};
+    }
+    const MemberView member = archive->findMember(QStringLiteral("settings.dat"));
+    if (!settings->load(member.data, member.size))
+        return {QString(), QStringLiteral("settings.dat is missing or not %1 bytes").arg(settingsMemberSize)};
+    // A frame that no panel has, or that memory cannot hold, is a broken
+    // package.
+    if (!panelSizeAllowed(*settings))
+        return {broken, QStringLiteral("the panel is %1 x %2 pixels; the player takes 1 to %3 a side and at "
+                                       "most %4 in all")
+                            .arg(settings->panelWidth()).arg(settings->panelHeight())
+                            .arg(maxPanelSide).arg(maxPanelPixels)};
+    return {};
+}
+
 ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize devicePictureSize,
                            const QByteArray &package)
     : host(host), clock(clock), devicePictureSize(devicePictureSize)
 {
-    const QByteArray unpacked = BlockCodec::unpackBlock(package);
-    // Only a block that does not unpack is "not found"; one that unpacks to
-    // nothing lacks the archive's magic and is broken.
-    const PackageStatus status = unpacked.isNull() ? PackageStatus::NotFound : archive.parse(unpacked);
-    if (status != PackageStatus::Loaded) {
-        const QString text = packageStatusText(status);
-        if (!text.isEmpty())
-            host->reportError(errorTitle(), text);
-        return;
-    }
-    const MemberView member = findMember(QStringLiteral("settings.dat"));
     PanelSettings settings;
-    if (!settings.load(member.data, member.size))
-        return;
-    // Checked before the window shows: a frame that no panel has, or that
-    // memory cannot hold, is a broken package.
-    if (!panelSizeAllowed(settings)) {
-        host->reportError(errorTitle(), packageStatusText(PackageStatus::Broken));
+    loadProblem_ = openPackage(package, &archive, &settings);
+    if (!loadProblem_.none()) {
+        // Checked before the window shows.
+        host->reportLoadProblem(loadProblem_.text, loadProblem_.reason);
         return;
     }
     const DeviceModel model = chooseModel(settings);
@@ -67,7 +87,7 @@ ProjectClass::ProjectClass(PanelHost *host, const HostClock *clock, QSize device
 
 ProjectClass::~ProjectClass() = default;
 
-void ProjectClass::start()
+void ProjectClass::start(std::optional<uint32_t> firstLayer)
 {
     if (!packageLoaded || running())
         return;
@@ -118,7 +138,8 @@ void ProjectClass::start()
     createPanelTasks();
     if (tables_->alarmCount() != 0)
         alarming_->initAlarms();
-    panel.redrawQueue.post(panel.settings.startScreen(), DrawMode::full);
+    const bool resumes = firstLayer && *firstLayer < tables_->screens().layerCount();
+    panel.redrawQueue.post(resumes ? *firstLayer : panel.settings.startScreen(), DrawMode::full);
     copySettingsToSystemBlock();
 }
 
@@ -458,32 +479,33 @@ QSize ProjectClass::zoomedSize() const
 
 void ProjectClass::zoomIn()
 {
-    const double steps[] = {0.5, 1, 2, 4};
-    const double below[] = {0.5, 1, 2, 4.5};
-    for (int k = 0; k < 4; ++k)
-        if (zoom < below[k]) {
-            applyZoom(steps[k]);
-            return;
-        }
-    applyZoom(zoom);
+    const auto next = std::find_if(std::begin(zoomSteps), std::end(zoomSteps), [this](double step) { return step > zoom; });
+    applyZoom(next == std::end(zoomSteps) ? zoom : *next);
 }
 
 void ProjectClass::zoomOut()
 {
-    const double steps[] = {2, 1, 0.5, 0.25};
-    for (double step : steps)
-        if (zoom > step) {
-            applyZoom(step);
-            return;
-        }
-    applyZoom(zoom);
+    const auto below = std::find_if(std::rbegin(zoomSteps), std::rend(zoomSteps), [this](double step) { return step < zoom; });
+    applyZoom(below == std::rend(zoomSteps) ? zoom : *below);
+}
+
+void ProjectClass::setZoom(double newZoom)
+{
+    const double bounded = std::clamp(newZoom, minZoom, std::end(zoomSteps)[-1]);
+    if (running()) {
+        applyZoom(bounded);
+    } else if (packageLoaded) {
+        // Before start: the window the constructor showed is placed anew at
+        // its zoomed size, and start makes the view at that size.
+        zoom = bounded;
+        host->showWindow(placeWindow(host->availableArea(), zoomedSize()));
+    }
 }
 
 void ProjectClass::applyZoom(double newZoom)
 {
     zoom = newZoom;
-    // The view's own zoom stays within 0.25 .. 4.
-    host->resizeView(zoomedSize(), zoom < 0.2 ? 0.25 : std::min(zoom, 4.0));
+    host->resizeView(zoomedSize(), zoom);
 }
 
 } // namespace vela

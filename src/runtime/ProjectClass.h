@@ -41,6 +41,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vela {
 
@@ -50,6 +51,25 @@ extern const char clickSoundPath[];       // ":/vela/resources/click.ogg"
 // The samplings' definitions that the panel rewrites when its periods change
 // (in the working directory, when it is there).
 extern const char workingSamplingFile[];  // "sampling.dat"
+
+// Why a package does not load in the player: the text its box shows (empty
+// when the player ends without one) and the reason in words. An empty reason
+// means the package loads.
+struct LoadProblem {
+    QString text;
+    QString reason;
+    bool none() const { return reason.isEmpty(); }
+};
+
+// The player's own load of a package (`package` the packed block as read
+// from the file): unpacks it, reads its archive and settings block and
+// checks the panel size. velapack check runs it too.
+LoadProblem openPackage(const QByteArray &package, ProjectArchive *archive, PanelSettings *settings);
+
+// The zoom steps of the window, as a user expects them.
+inline constexpr double zoomSteps[] = {0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4};
+// The smallest zoom fitting a large panel into a small screen may take.
+constexpr double minZoom = 0.1;
 
 class ProjectClass : public TaskRunner, private TickWakeUps {
 public:
@@ -61,17 +81,26 @@ public:
     ~ProjectClass() override;
 
     bool isReady() const { return packageLoaded; }
+    // Why the package did not load; none() once it did.
+    const LoadProblem &loadProblem() const { return loadProblem_; }
     // Attaches a trace (before start) that the units report events to.
     void setTrace(PanelTrace *panelTrace) { trace = panelTrace; }
     // Builds the panel and creates its tasks. A frame too large for memory
-    // is a broken package: then running() stays false.
-    void start();
+    // is a broken package: then running() stays false. The first screen is
+    // `firstLayer` when the project has that layer (a reload returns to the
+    // layer that was shown), else the settings' start screen.
+    void start(std::optional<uint32_t> firstLayer = std::nullopt);
     bool running() const { return context_ != nullptr; }
     // Releases what start built. The host stops driving first (the worker
     // thread has ended).
     void shutdown();
+    // The zoom steps of the keys: to the next of zoomSteps above or below
+    // the zoom, staying at the ends.
     void zoomIn();
     void zoomOut();
+    // Any zoom from minZoom to the last step (fit to screen, a remembered
+    // zoom); before start, the window is placed anew at it.
+    void setZoom(double newZoom);
     double zoomFactor() const { return zoom; }
     int32_t displayOffsetX() const { return offsetX; }   // [px, unzoomed]
     int32_t displayOffsetY() const { return offsetY; }
@@ -179,6 +208,7 @@ private:
     const QSize devicePictureSize;
     ProjectArchive archive;           // memberNames, memberData, memberCount
     bool packageLoaded = false;
+    LoadProblem loadProblem_;
     double zoom = 1.0;                // zoomFactor
     int32_t offsetX = 0;              // displayOffsetX, displayOffsetY [px, unzoomed]
     int32_t offsetY = 0;

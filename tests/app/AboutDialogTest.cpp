@@ -171,7 +171,7 @@ TEST(AboutDialog, FollowsItsForm)
     }
     const QStringList lines = about.findChild<QLabel *>(QStringLiteral("labelAbout"))->text().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 6);
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("VELAPlay 1.0"), QStringLiteral("VelaPanel Project Player"),
+    EXPECT_EQ(lines.mid(0, 5), (QStringList{QStringLiteral("VELAPlay " VELA_VERSION), QStringLiteral("VelaPanel Project Player"),
                                             QString(), QStringLiteral("Zoom with +/-   EXIT with ESC"), QString()}));
     for (const char *corner : {"hiddenButtonA", "hiddenButtonB", "hiddenButtonC", "hiddenButtonD"}) {
         QPushButton *screw = button(&about, corner);

@@ -11,6 +11,7 @@
 #include "PanelClock.h"
 #include "PanelDriver.h"
 #include "PanelShots.h"
+#include "PanelTab.h"
 #include "RecordTab.h"
 #include "ToolsWindow.h"
 #include "TouchRecorder.h"
@@ -34,7 +35,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -356,6 +359,42 @@ TEST_F(DrivenDemo, PauseStopsThePanelsTimersAndAStepMovesThemByItsSweeps)
     EXPECT_TRUE(tab.speeds->button(1)->isChecked());
 }
 
+// The worker drives the demo: a tap on the navigation bar's rooms button while
+// the clock is paused waits for the step, and then leads to the rooms screen.
+TEST_F(DrivenDemo, ATapWhilePausedAppliesAtTheNextStep)
+{
+    const QPoint rooms(240, 770);
+    RecordTab tab(&clock, QStringLiteral("/some/where/house.dat"));
+    QObject::connect(driver.get(), &PanelDriver::m_pressed, &tab, &RecordTab::s_pressed);
+    QObject::connect(driver.get(), &PanelDriver::m_released, &tab, &RecordTab::s_released);
+    driver->start();
+    // The start screen, and with it the button, is drawn in the first second.
+    ASSERT_TRUE(processEventsUntil([&] { return clock.elapsedMs() >= 1000; }));
+    clock.pause();
+    tab.recordButton->click();
+    mouse(QEvent::MouseButtonPress, rooms, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, rooms, Qt::LeftButton, Qt::NoButton);
+    clock.step(1000);
+    EXPECT_TRUE(processEventsUntil([&] { return clock.owedMs() == 0; }));
+    driver->stop();
+    EXPECT_NE(project.navigator().currentLayer(), 0u) << "the tap was lost";
+    // The recorder has them where the worker applied them: the release the
+    // gap after the press.
+    EXPECT_TRUE(tab.script().contains(QStringLiteral("\npress 240 770\nwait 100\nrelease\n"))) << qPrintable(tab.script());
+}
+
+// A step runs as fast as the machine can: a minute's step is made long before
+// a minute of ticks (the wait's bound is 5 s).
+TEST_F(DrivenDemo, AStepDoesNotWaitForTheTicks)
+{
+    driver->start();
+    clock.pause();
+    clock.step(60 * 1000);
+    EXPECT_TRUE(processEventsUntil([&] { return clock.owedMs() == 0; }));
+    EXPECT_GE(clock.elapsedMs(), 60 * 1000);
+    driver->stop();
+}
+
 TEST_F(DrivenDemo, TheWatchListReadsAndWritesThroughTheWorkersTurnAndKeepsItsFile)
 {
     QTemporaryDir dir;
@@ -424,8 +463,8 @@ TEST_F(DrivenDemo, TheRecorderWritesTheDriversTouchesWithTheirPanelTimes)
     EXPECT_TRUE(tab.saveButton->isEnabled());
     const QString start =
         QDateTime::fromSecsSinceEpoch(clock.startedAt()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString expected = QStringLiteral("# Touches recorded by velaplay; panel time counts from the panel's start.\n"
-                                            "# velarun house.dat --clock \"%1\" --script THIS_FILE\n"
+    const QString expected = QStringLiteral("# A session recorded by velaplay; panel time counts from the panel's start.\n"
+                                            "# velarun /some/where/house.dat --clock \"%1\" --script THIS_FILE\n"
                                             "wait 30\n"
                                             "press 10 20\n"
                                             "wait 20\n"
@@ -442,6 +481,125 @@ TEST_F(DrivenDemo, TheRecorderWritesTheDriversTouchesWithTheirPanelTimes)
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(saved.readAll()), expected);
+}
+
+// A session recorded in the tools window (a date set, a value written, a tap
+// that changes the screen) replays with velarun, by the command its header
+// gives, to the same layer, values and date.
+TEST_F(DrivenDemo, ARecordedSessionReplaysWithVelarun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString packagePath = dir.filePath(QStringLiteral("demo.dat"));
+    QFile package(packagePath);
+    ASSERT_TRUE(package.open(QIODevice::WriteOnly));
+    package.write(demoPackage());
+    package.close();
+    EventLog events{&clock};
+    ToolsWindow tools(&clock, &events, &values, packagePath);
+    tools.attach(driver.get());
+    const auto ticks = [this](int count) {
+        for (int k = 0; k < count; ++k)
+            tick();
+    };
+
+    ticks(3);
+    tools.recordTab->recordButton->click();
+    ticks(20);
+    tools.clockTab->timeEdit->setDateTime(QDateTime::fromSecsSinceEpoch(someTime));
+    tools.clockTab->setButton->click();
+    ticks(50);
+    QString error;
+    ASSERT_TRUE(tools.valuesTab->addEntry(QStringLiteral("scratch"), QStringLiteral("0x4000"), ValueType::signed16, 0,
+                                          &error));
+    tools.valuesTab->table->item(0, ValuesTab::valueColumn)->setText(QStringLiteral("-1234"));
+    ticks(30);
+    const QPoint rooms(240, 770);
+    mouse(QEvent::MouseButtonPress, rooms, Qt::LeftButton, Qt::LeftButton);
+    ticks(10);
+    mouse(QEvent::MouseButtonRelease, rooms, Qt::LeftButton, Qt::NoButton);
+    ticks(100);
+    tools.recordTab->recordButton->click();
+    ASSERT_NE(project.navigator().currentLayer(), 0u) << "the tap led nowhere";
+
+    const QString script = tools.recordTab->script();
+    EXPECT_TRUE(script.contains(QStringLiteral("\nclock 2026-03-01 ") + QDateTime::fromSecsSinceEpoch(someTime).toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("\n")))
+        << qPrintable(script);
+    EXPECT_TRUE(script.contains(QStringLiteral("\nwrite 16384 5 -1234\n"))) << qPrintable(script);
+    // What the panel shows now, as velarun prints it.
+    const SystemBlock &block = project.context().systemBlock;
+    QString expected = QStringLiteral("layer %1\n").arg(project.navigator().currentLayer());
+    for (const uint32_t address : {0x4000u, SystemAddress::clockYear, SystemAddress::clockMonth, SystemAddress::clockDay,
+                                   SystemAddress::clockHour, SystemAddress::clockMinute}) {
+        const int type = address == 0x4000u ? ValueType::signed16 : ValueType::unsigned32;
+        expected += QStringLiteral("%1 %2 %3\n").arg(address).arg(type).arg(block.readValue(address, type));
+    }
+    const QString scriptPath = dir.filePath(QStringLiteral("session.velarun"));
+    QFile file(scriptPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.write("layer\nread 16384 5\nread 64000 6\nread 64004 6\nread 64008 6\nread 64012 6\nread 64016 6\n");
+    file.close();
+
+    // The header's command, run as written.
+    QString command = script.section(QLatin1Char('\n'), 1, 1).mid(2);
+    ASSERT_TRUE(command.startsWith(QStringLiteral("velarun ") + packagePath)) << qPrintable(command);
+    command.replace(QStringLiteral("THIS_FILE"), scriptPath);
+    command.replace(0, 7, QStringLiteral(VELA_VELARUN));
+    QProcess replay;
+    replay.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(replay.waitForFinished(60000));
+    EXPECT_EQ(replay.exitCode(), 0) << replay.readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(replay.readAllStandardOutput()), expected);
+}
+
+// The panel page: the layer shown (from the trace), go to layer as the
+// panel's own screen change, the pointer in panel pixels, and the build
+// error that velapack build --watch leaves beside the package.
+TEST_F(DrivenDemo, ThePanelPageShowsTheLayerGoesToALayerAndFollowsThePointer)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString packagePath = dir.filePath(QStringLiteral("demo.dat"));
+    EventLog events{&clock};
+    project.context().trace = &events;   // the units take the trace at start; this panel started without
+    project.navigator().gotoLayer(0, DrawMode::full);
+    view->setMouseTracking(true);        // as the player's view: moves without a button arrive
+    ToolsWindow tools(&clock, &events, &values, packagePath);
+    tools.attach(driver.get());
+    PanelTab *page = tools.panelTab;
+    tools.s_refresh();
+    EXPECT_EQ(page->layerLabel->text(), QStringLiteral("0"));
+
+    page->layerBox->setValue(3);
+    page->goButton->click();
+    EXPECT_EQ(project.navigator().currentLayer(), 3u);
+    tools.s_refresh();
+    EXPECT_EQ(page->layerLabel->text(), QStringLiteral("3"));
+    page->layerBox->setValue(4000);
+    page->goButton->click();
+    EXPECT_EQ(project.navigator().currentLayer(), 3u) << "a layer past the project's is ignored";
+
+    mouse(QEvent::MouseMove, {10, 20}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(page->pointerLabel->text(), QStringLiteral("10, 20"));
+    mouse(QEvent::MouseMove, {-30, 20}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(page->pointerLabel->text(), QStringLiteral("(off the display)"));
+
+    EXPECT_EQ(page->buildErrorLabel->text(), QStringLiteral("none"));
+    QFile error(buildErrorFileOf(packagePath));
+    ASSERT_TRUE(error.open(QIODevice::WriteOnly));
+    error.write("velapack: project.json: layers[0].x1: unknown field (the package stays as it was)\n");
+    error.close();
+    tools.s_refresh();
+    EXPECT_TRUE(page->buildErrorLabel->text().contains(QStringLiteral("layers[0].x1: unknown field")));
+    project.context().trace = nullptr;
+}
+
+TEST(RecordTab, TheBuiltInPackagesScriptReplaysWithTheDemoOption)
+{
+    PanelClock clock;
+    RecordTab tab(&clock, QString::fromLatin1(defaultPackagePath));
+    EXPECT_TRUE(tab.script().contains(QStringLiteral("\n# velarun --demo --clock \""))) << qPrintable(tab.script());
 }
 
 TEST(PanelShots, SaveTheFrameAndTheDeviceView)
@@ -530,6 +688,9 @@ TEST(ToolsWindow, F12OpensAndClosesItAndF3SavesShotsBesideThePackage)
     EXPECT_EQ(QImage(dir.filePath(shots[0])).size(), QSize(715, 1042));
     EXPECT_EQ(QImage(dir.filePath(shots[1])).size(), QSize(480, 800));
     EXPECT_TRUE(tools->status->text().startsWith(QStringLiteral("Saved ")));
+    ASSERT_NE(window.statusLine, nullptr);
+    EXPECT_TRUE(window.statusLine->isVisible()) << "the main window says it too";
+    EXPECT_EQ(window.statusLine->text(), tools->status->text());
 
     window.close();
     EXPECT_FALSE(tools->isVisible());

@@ -66,10 +66,12 @@ cp project/panel.dat before.dat
 echo '{"settings": ' > project/project.json
 check "a broken project is reported" until_true grep -q "the package stays as it was" watch.log
 check "the package stays" cmp -s project/panel.dat before.dat
+check "the error beside the package says why" until_true grep -q "project.json" project/panel.dat.error
 check "the watch goes on" kill -0 $watcher
 
 project 0xFFC04020
 check "rebuilt once mended" until_true differs project/panel.dat before.dat
+check "the error file goes" test ! -e project/panel.dat.error
 plain && check "the mended project as a plain build" until_true cmp -s project/panel.dat expected.dat
 
 builds=$(grep -c "^velapack: built" watch.log)

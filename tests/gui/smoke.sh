@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # GUI smoke test: the real player with the demo project under Xvfb. Closes the
-# about dialog with its OK button, checks the main window and its zoom, clicks
-# on the panel, captures the window at zoom 2 and 1 and checks its pixels,
-# and leaves with Escape, expecting exit status 0.
+# about dialog with its OK button, checks that the main window opens at the
+# largest zoom that fits the screen and that the zoom keys (Ctrl+0, +, -,
+# Ctrl+=, Ctrl+-, Ctrl+F) size it, clicks on the panel, captures the window
+# at zoom 2 and 1 and checks its pixels, and leaves with Escape, expecting
+# exit status 0.
 #
 #   smoke.sh PLAYER GUIPROBE WORKDIR
 #
@@ -23,6 +25,8 @@ fi
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb
+# No settings from an earlier run: the window must open at the fitting zoom.
+rm -rf "$XDG_CONFIG_HOME"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 cd "$work"
@@ -86,17 +90,26 @@ xdotool search --onlyvisible --name '^About$' >/dev/null 2>&1 && fail "the about
 
 main=$(find_window '^VELAPlay')
 [ -n "$main" ] || fail "no main window"
-wait_size "$main" 715 1042
+# 3 is the largest zoom step at which the 715 x 1042 device fits 2400 x 3200.
+wait_size "$main" 2145 3126
 
 xdotool windowfocus --sync "$main"
-xdotool key plus
+xdotool key ctrl+0
+wait_size "$main" 715 1042
+xdotool key ctrl+equal
+wait_size "$main" 786 1146
+xdotool key ctrl+minus minus
+wait_size "$main" 643 937
+xdotool key ctrl+f
+wait_size "$main" 2145 3126
+xdotool key ctrl+0 plus plus plus plus plus
 wait_size "$main" 1430 2084
 
 # A tap in the display, at zoom 2.
 xdotool mousemove --window "$main" $((2 * displayX + 200)) $((2 * displayY + 300)) click 1
 check_shot "$main" zoom2.png 2
 
-xdotool key minus
+xdotool key ctrl+0
 wait_size "$main" 715 1042
 check_shot "$main" zoom1.png 1
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tools window under Xvfb: the real player with the demo project and a
-# watch list for it; F12 opens the tools window, Ctrl+Tab turns to its
+# watch list for it; F12 opens the tools window, Ctrl+Tab twice turns to its
 # values, a capture of the window is taken (WORKDIR/tools-window.png, the
 # README's picture), F12 closes it again and Escape ends the player with
 # exit status 0.
@@ -80,7 +80,7 @@ tap 97 436    # Eco: the scene goes to the heat pump
 xdotool windowfocus --sync "$main" key F12
 tools=$(find_window '^VELAPlay Tools$')
 [ -n "$tools" ] || fail "F12 opened no tools window"
-xdotool windowfocus --sync "$tools" key ctrl+Tab
+xdotool windowfocus --sync "$tools" key ctrl+Tab ctrl+Tab   # past the panel page and the clock
 sleep 1
 "$probe" grab "$tools" tools-window.png || fail "cannot capture the tools window"
 eval "$(xdotool getwindowgeometry --shell "$tools")"

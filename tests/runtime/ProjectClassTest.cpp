@@ -39,6 +39,7 @@ TEST_F(PanelFixture, PackageFailuresReportOrStaySilent)
         EXPECT_FALSE(panel->ready());
         EXPECT_TRUE(panel->host.errors.isEmpty());
         EXPECT_FALSE(panel->host.windowShown);
+        EXPECT_FALSE(panel->project->loadProblem().none()) << "a silent end still has a reason";
     }
 }
 
@@ -60,6 +61,8 @@ TEST_F(PanelFixture, PanelSizeIsCheckedBeforeTheWindowShows)
         EXPECT_EQ(panel->host.windowShown, c.accepted);
         const QStringList expected = c.accepted ? QStringList() : QStringList({"VELAPlay Error: Project broken!"});
         EXPECT_EQ(panel->host.errors, expected);
+        EXPECT_EQ(panel->project->loadProblem().reason.contains(QStringLiteral("%1 x %2").arg(c.width).arg(c.height)),
+                  !c.accepted);
     }
 }
 
@@ -210,9 +213,35 @@ TEST_F(PanelFixture, ZoomSteps)
         project.zoomOut();
         seen.push_back(project.zoomFactor());
     }
-    EXPECT_EQ(seen, std::vector<double>({2, 4, 4, 2, 1, 0.5, 0.25, 0.25}));
-    EXPECT_EQ(panel->host.viewSize, QSize(178, 260));
-    EXPECT_EQ(panel->host.viewZoom, 0.25);
+    EXPECT_EQ(seen, std::vector<double>({1.1, 1.25, 1.5, 1.25, 1.1, 1, 0.9, 0.8}));
+    for (int k = 0; k < 20; ++k)
+        project.zoomIn();
+    EXPECT_EQ(project.zoomFactor(), 4) << "the last step stays";
+    for (int k = 0; k < 20; ++k)
+        project.zoomOut();
+    EXPECT_EQ(project.zoomFactor(), 0.5) << "the first step stays";
+    EXPECT_EQ(panel->host.viewSize, QSize(357, 521));
+    EXPECT_EQ(panel->host.viewZoom, 0.5);
+
+    // Any zoom within bounds (fit to screen); the keys go on from the next step.
+    project.setZoom(0.3);
+    EXPECT_EQ(panel->host.viewZoom, 0.3);
+    project.zoomIn();
+    EXPECT_EQ(project.zoomFactor(), 0.5);
+    project.setZoom(0.01);
+    EXPECT_EQ(project.zoomFactor(), 0.1);
+    project.setZoom(9);
+    EXPECT_EQ(project.zoomFactor(), 4);
+}
+
+TEST_F(PanelFixture, AZoomSetBeforeStartPlacesTheWindowAtItsSize)
+{
+    auto panel = make({{"settings.dat", settingsMember(6, 0x40)}});
+    ASSERT_TRUE(panel->ready());
+    panel->project->setZoom(0.5);
+    EXPECT_EQ(panel->host.windowGeometry.size(), QSize(357, 521));
+    panel->start();
+    EXPECT_EQ(panel->host.viewSize, QSize(357, 521));
 }
 
 TEST(TouchInput, PositionConversion)

@@ -95,7 +95,7 @@ TEST(AlarmTools, BadAlarmsNameTheirPath)
          "project.json: alarms[0].name: has 32 bytes; a group name has at most 31"},
         {R"([{"infoLayer": "nowhere"}])", "project.json: alarms[0].infoLayer: unknown layer \"nowhere\""},
         {R"([{"conditions": [{"priority": 256}]}])",
-         "project.json: alarms[0].conditions[0].priority: 256 does not fit a 1-byte field"},
+         "project.json: alarms[0].conditions[0].priority: 256 does not fit a 1-byte field (-128..255)"},
     };
     for (const Case &c : cases) {
         const BuiltProject built = compile(c.alarms);

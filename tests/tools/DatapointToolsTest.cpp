@@ -75,7 +75,7 @@ TEST(DatapointTools, BadDatapointsNameTheirPath)
         {R"({"raw": {}})", "project.json: datapoints.raw: expects an array of records"},
         {R"({"raw": [3]})", "project.json: datapoints.raw[0]: a datapoint is a JSON object"},
         {R"({"modbusRr": [{"address": 4}]})", "project.json: datapoints.modbusRr[0].address: unknown field"},
-        {R"({"raw": [{"initialValue": [1, 2, 256]}]})", "project.json: datapoints.raw[0].initialValue[2]: 256 does not fit a 1-byte field"},
+        {R"({"raw": [{"initialValue": [1, 2, 256]}]})", "project.json: datapoints.raw[0].initialValue[2]: 256 does not fit a 1-byte field (-128..255)"},
         {R"({"bacnetIp": [{"@510": 1}]})", "project.json: datapoints.bacnetIp[0].@510: 4 bytes at offset 510 do not fit the 512-byte record"},
         {R"([])", "project.json: datapoints: expects a JSON object"},
     };

@@ -333,6 +333,15 @@ TEST_F(ProjectCompilerTest, NumbersInRangeAndOutOfIt)
         {R"("x1": [1])", nullptr, 0, "x1: expects a number"},
         {R"("saveRect": [1, 2, 3, 4, 5])", nullptr, 0, "saveRect: expects an array of up to 4 values"},
         {R"("saveRect": [1, 70000])", nullptr, 0, "saveRect[1]: 70000 does not fit a 2-byte field"},
+        // Huge numbers are said in short, with the field's range.
+        {R"("x1": 1e300)", nullptr, 0, "x1: 1e+300 does not fit a 4-byte field (-2147483648..4294967295)"},
+        {R"("x1": -123456789012345678901234567890)", nullptr, 0, "x1: -1.23e+29 does not fit a 4-byte field"},
+        // Types by name as well as by number.
+        {R"("type": "rectangle")", "03", 0, nullptr},
+        {R"("type": "valueDisplay")", "09", 0, nullptr},
+        {R"("type": "screenArea29")", "1d", 0, nullptr},
+        {R"("type": "0x0B")", "0b", 0, nullptr},
+        {R"("type": "rect")", nullptr, 0, R"(type: unknown object type "rect")"},
     };
     for (const Case &c : cases) {
         const QByteArray json = project(QByteArray(", \"layers\": [{\"objects\": [{") + c.field + "}]}]");
@@ -343,6 +352,7 @@ TEST_F(ProjectCompilerTest, NumbersInRangeAndOutOfIt)
         } else {
             EXPECT_NE(errorOf(json).find(c.error), std::string::npos)
                 << c.field << " gave: " << built.error.toStdString();
+            EXPECT_LT(built.error.size(), 160) << "a short line: " << built.error.toStdString();
         }
     }
 }
@@ -392,6 +402,16 @@ TEST_F(ProjectCompilerTest, UnknownKeysAndSectionsNameTheirPath)
          "project.json: settings.projectName: has 49 bytes in UTF-8, more than 48"},
         {"{\"settings\": {\n  \"panelWidth\": 1,\n  \"panelHeight\" 1}}",
          "project.json: line 3, column 17: missing name separator"},
+        // A key named twice is an error, wherever the object lies; the same
+        // key in two objects is not.
+        {"{\"settings\": {\"panelWidth\": 1, \"panelHeight\": 1,\n \"panelWidth\": 2}}",
+         "project.json: settings.panelWidth: the key is repeated (line 2)"},
+        {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "layers": [{"objects": [{"x1": 1}, {"x1": 1, "y1": 2, "x1": 3}]}]})",
+         "project.json: layers[0].objects[1].x1: the key is repeated (line 1)"},
+        {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "layers": [], "layers": []})",
+         "project.json: layers: the key is repeated (line 1)"},
+        {R"({"settings": {"panelWidth": 1, "panelHeight": 1}, "layers": [{"name": "a, \"name\": b", "name": "c"}]})",
+         "project.json: layers[0].name: the key is repeated (line 1)"},
     };
     for (const Case &c : cases) {
         const std::string message = errorOf(c.json);

@@ -53,6 +53,8 @@ int fontCommand(const QStringList &args)
     if (first > last)
         return usageError(QStringLiteral("--first %1 is above --last %2").arg(first).arg(last));
 
+    if (refusesOverwrite(files[1], {files[0]}))
+        return UsageError;
     QFile input(files[0]);
     if (!input.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("%1: cannot read the file").arg(files[0]));

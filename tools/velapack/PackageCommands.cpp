@@ -1,10 +1,12 @@
 // The package commands: compress, decompress, list, unpack, pack, check.
 #include "Commands.h"
+#include "OwnInputs.h"
 #include "ReferenceCheck.h"
 
 #include "package/BlockCodec.h"
 #include "package/PanelSettings.h"
 #include "package/ProjectArchive.h"
+#include "runtime/ProjectClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,8 +86,20 @@ int fail(const QString &message)
     return BadInput;
 }
 
+bool refusesOverwrite(const QString &output, const QStringList &inputs)
+{
+    const QString input = vela::overwrittenInput(output, inputs);
+    if (input.isEmpty())
+        return false;
+    std::fprintf(stderr, "velapack: %s is an input of this command (%s); it is not written over\n",
+                 qPrintable(output), qPrintable(input));
+    return true;
+}
+
 int compressCommand(const QStringList &args)
 {
+    if (refusesOverwrite(args[1], {args[0]}))
+        return UsageError;
     QByteArray input;
     if (!readFile(args[0], &input))
         return fail(QStringLiteral("%1: cannot read the file").arg(args[0]));
@@ -96,6 +110,8 @@ int compressCommand(const QStringList &args)
 
 int decompressCommand(const QStringList &args)
 {
+    if (refusesOverwrite(args[1], {args[0]}))
+        return UsageError;
     QByteArray block;
     if (!readFile(args[0], &block))
         return fail(QStringLiteral("%1: cannot read the file").arg(args[0]));
@@ -139,6 +155,9 @@ int unpackCommand(const QStringList &args)
         seen.insert(name);
     }
     QDir dir(args[1]);
+    for (const QString &name : archive.memberNames + QStringList{QStringLiteral("members.txt")})
+        if (refusesOverwrite(dir.filePath(name), {args[0]}))
+            return UsageError;
     if (!dir.mkpath(QStringLiteral(".")))
         return fail(QStringLiteral("%1: cannot create the folder").arg(args[1]));
     for (int k = 0; k < archive.memberNames.size(); ++k) {
@@ -160,6 +179,7 @@ int packCommand(const QStringList &args)
     if (!readFile(listPath, &list))
         return fail(QStringLiteral("%1: cannot read the file").arg(listPath));
     QList<vela::ArchiveMember> members;
+    QStringList inputs{listPath};
     int lineNumber = 0;
     for (const QByteArray &line : list.split('\n')) {
         ++lineNumber;
@@ -169,10 +189,13 @@ int packCommand(const QStringList &args)
         if (!isSafeFileName(name))
             return fail(QStringLiteral("%1:%2: \"%3\" is not a plain file name").arg(listPath).arg(lineNumber).arg(name));
         vela::ArchiveMember member{name, {}};
+        inputs << dir.filePath(name);
         if (!readFile(dir.filePath(name), &member.data))
             return fail(QStringLiteral("%1:%2: cannot read the member file \"%3\"").arg(listPath).arg(lineNumber).arg(name));
         members.append(member);
     }
+    if (refusesOverwrite(args[1], inputs))
+        return UsageError;
     // The archive header repeats a few settings fields when settings.dat is there.
     vela::ArchiveHeader header;
     for (const vela::ArchiveMember &member : members) {
@@ -191,27 +214,39 @@ int packCommand(const QStringList &args)
     return Success;
 }
 
-int checkCommand(const QStringList &args)
+int reviewPackage(const QString &name, const QByteArray &package, const QString &skippedLabel, bool *loads)
 {
     vela::ProjectArchive archive;
-    if (!loadPackage(args[0], &archive))
-        return BadInput;
-    QStringList problems;
-    const vela::MemberView settingsMember = archive.findMember(QStringLiteral("settings.dat"));
     vela::PanelSettings settings;
-    if (!settingsMember.found())
-        problems << QStringLiteral("settings.dat is missing");
-    else if (!settings.load(settingsMember.data, settingsMember.size))
-        problems << QStringLiteral("settings.dat has %1 bytes, not %2")
-                        .arg(settingsMember.size).arg(vela::settingsMemberSize);
-    else if (vela::chooseModel(settings).modelIndex < 0)
+    const vela::LoadProblem load = vela::openPackage(package, &archive, &settings);
+    *loads = load.none();
+    if (!*loads) {
+        const QString player = load.text.isEmpty() ? QStringLiteral("the player ends without a message")
+                                                   : QStringLiteral("the player says \"%1\"").arg(load.text);
+        fail(QStringLiteral("%1: %2; %3").arg(name, load.reason, player));
+        return 1;
+    }
+    QStringList problems;
+    if (vela::chooseModel(settings).modelIndex < 0)
         problems << QStringLiteral("settings.dat: model code %1 is not a known device model")
                         .arg(settings.modelCode());
     problems << vela::skippedReferences(archive);
     for (const QString &problem : problems)
-        std::fprintf(stderr, "velapack: %s: %s\n", qPrintable(args[0]), qPrintable(problem));
-    if (!problems.isEmpty())
+        std::fprintf(stderr, "velapack: %s: %s%s\n", qPrintable(name), qPrintable(skippedLabel), qPrintable(problem));
+    return problems.size();
+}
+
+int checkCommand(const QStringList &args)
+{
+    QByteArray package;
+    if (!readFile(args[0], &package))
+        return fail(QStringLiteral("%1: cannot read the file").arg(args[0]));
+    bool loads = false;
+    if (reviewPackage(args[0], package, QString(), &loads) != 0)
         return BadInput;
+    vela::ProjectArchive archive;
+    vela::PanelSettings settings;
+    vela::openPackage(package, &archive, &settings);
     std::printf("%s: ok, %u members\n", qPrintable(args[0]), archive.memberCount);
     return Success;
 }

@@ -1,6 +1,7 @@
 #include "ProjectCompiler.h"
 #include "AlarmSection.h"
 #include "CompilerSection.h"
+#include "JsonKeys.h"
 #include "SamplingSection.h"
 #include "TimeProgramSections.h"
 #include "audio/SoundClass.h"
@@ -25,6 +26,8 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -99,6 +102,24 @@ const OpcodeName opcodeNames[] = {
     {"intToFloat", ScriptOpcode::intToFloat}, {"background", ScriptOpcode::background},
     {"store", ScriptOpcode::store}, {"sound", ScriptOpcode::sound}, {"stopSounds", ScriptOpcode::stopSounds},
 };
+// The object types by name, for "type" (docs/project-json.md has the table).
+const std::pair<const char *, uint8_t> objectTypeNames[] = {
+    {"empty", ObjectType::empty}, {"pixel", ObjectType::pixel}, {"line", ObjectType::line},
+    {"rectangle", ObjectType::rectangle}, {"roundRectangle", ObjectType::roundRect}, {"circle", ObjectType::circle},
+    {"picture", ObjectType::picture}, {"text", ObjectType::text}, {"button", ObjectType::touchButton},
+    {"valueDisplay", ObjectType::valueDisplay}, {"saveArea", ObjectType::saveArea},
+    {"barGraph", ObjectType::barGraph}, {"animation", ObjectType::animation},
+    {"touchAction", ObjectType::touchAction}, {"condition", ObjectType::condition},
+    {"regionControl", ObjectType::regionControl}, {"analogClock", ObjectType::analogClock},
+    {"clockSettingArea", ObjectType::clockSettingArea}, {"touchList", ObjectType::touchList},
+    {"eventAction", ObjectType::eventAction}, {"listText", ObjectType::listText},
+    {"infoScreenArea", ObjectType::infoScreenArea}, {"trendFrame", ObjectType::trendFrame},
+    {"trendCurve", ObjectType::trendCurve}, {"trendController", ObjectType::trendController},
+    {"pinChangeArea", ObjectType::pinChangeArea}, {"screenArea26", ObjectType::screenArea26},
+    {"picture27", ObjectType::picture27}, {"touchRegion", ObjectType::touchRegion},
+    {"screenArea29", ObjectType::screenArea29},
+};
+
 // Hex digits after "0x", as an unsigned number; false for anything else.
 bool parseHex(const QString &text, uint64_t *value)
 {
@@ -133,6 +154,7 @@ public:
 
     bool compile(const QByteArray &json, CompiledProject *project);
     QString error;
+    QStringList inputFiles;   // the files readFile was asked for
 
     // What the sections in files of their own ask (SectionCompiler).
     bool fail(const QString &path, const QString &what) override;
@@ -172,6 +194,7 @@ private:
                               const std::function<QString(int)> &nameOf, QList<ArchiveMember> *members);
     bool compileLayers(const QJsonValue &layers);
     bool compileObject(const QJsonValue &value, const QString &path);
+    bool typeByName(QJsonObject *object, const QString &path);
     bool compileDatapoints(const QJsonValue &datapoints);
     bool compileDatapointTable(const DatapointMember &table, const QJsonValue &list, const QString &path);
     bool objectConvenience(Record *record, const QString &key, const QJsonValue &value, const QString &path);
@@ -219,8 +242,12 @@ bool Compiler::number(const QJsonValue &value, const QString &path, size_t size,
         const double d = value.toDouble();
         if (d != std::floor(d))
             return fail(path, QStringLiteral("%1 is not a whole number").arg(d));
-        if (d < double(min) || d > double(max))
-            return fail(path, QStringLiteral("%1 does not fit a %2-byte field").arg(d, 0, 'f', 0).arg(size));
+        if (d < double(min) || d > double(max)) {
+            // Huge numbers in short: 1e+300 rather than its 301 digits.
+            const QString shown = std::fabs(d) < 1e15 ? QString::number(d, 'f', 0) : QString::number(d, 'g', 3);
+            return fail(path, QStringLiteral("%1 does not fit a %2-byte field (%3..%4)")
+                                  .arg(shown).arg(size).arg(min).arg(max));
+        }
         n = int64_t(d);
     } else if (value.isString()) {
         uint64_t hex = 0;
@@ -228,7 +255,8 @@ bool Compiler::number(const QJsonValue &value, const QString &path, size_t size,
             return fail(path, QStringLiteral("\"%1\" is not a number (decimal, or a \"0x...\" string)")
                                   .arg(value.toString()));
         if (hex > uint64_t(max))
-            return fail(path, QStringLiteral("%1 does not fit a %2-byte field").arg(value.toString()).arg(size));
+            return fail(path, QStringLiteral("%1 does not fit a %2-byte field (%3..%4)")
+                                  .arg(value.toString()).arg(size).arg(min).arg(max));
         n = int64_t(hex);
     } else {
         return fail(path, QStringLiteral("expects a number (decimal, or a \"0x...\" string)"));
@@ -401,6 +429,7 @@ bool Compiler::readFile(const QJsonValue &value, const QString &path, QByteArray
         return fail(path, QStringLiteral("expects a file path"));
     *shownName = value.toString();
     QFile file(baseDir.filePath(*shownName));
+    inputFiles << file.fileName();
     if (!file.open(QIODevice::ReadOnly))
         return fail(path, QStringLiteral("cannot read %1").arg(*shownName));
     *data = file.readAll();
@@ -676,7 +705,9 @@ bool Compiler::compileObject(const QJsonValue &value, const QString &path)
 {
     if (!value.isObject())
         return fail(path, QStringLiteral("an object is a JSON object"));
-    const QJsonObject object = value.toObject();
+    QJsonObject object = value.toObject();
+    if (!typeByName(&object, memberPath(path, QStringLiteral("type"))))
+        return false;
     Record record(objectRecordSize);
     QStringList otherKeys;
     if (!setNamedFields(object, path, objectFields, &record, &otherKeys))
@@ -695,6 +726,22 @@ bool Compiler::compileObject(const QJsonValue &value, const QString &path)
         return false;
     objects.append(record.bytes);
     return true;
+}
+
+// A "type" given by name becomes its number.
+bool Compiler::typeByName(QJsonObject *object, const QString &path)
+{
+    const QJsonValue type = object->value(QLatin1String("type"));
+    if (!type.isString() || type.toString().startsWith(QLatin1String("0x")))
+        return true;
+    for (const auto &named : objectTypeNames) {
+        if (type.toString() == QLatin1String(named.first)) {
+            object->insert(QStringLiteral("type"), int(named.second));
+            return true;
+        }
+    }
+    return fail(path, QStringLiteral("unknown object type \"%1\" (docs/project-json.md lists the names)")
+                          .arg(type.toString()));
 }
 
 // `text` and `format` (a string placed in strings.dat, its offset in
@@ -1001,6 +1048,10 @@ bool Compiler::compile(const QByteArray &json, CompiledProject *project)
     }
     if (!document.isObject())
         return fail(QString(), QStringLiteral("a project is a JSON object"));
+    int line = 0;
+    const QString repeated = repeatedKey(json, &line);
+    if (!repeated.isEmpty())
+        return fail(repeated, QStringLiteral("the key is repeated (line %1); an object names each key once").arg(line));
     const QJsonObject top = document.object();
     QStringList sections = {QStringLiteral("settings"), QStringLiteral("fonts"), QStringLiteral("pictures"),
                             QStringLiteral("backgrounds"), QStringLiteral("layers"), QStringLiteral("datapoints"),
@@ -1103,8 +1154,10 @@ bool compileProject(const QByteArray &json, const QString &fileName, const QStri
                     CompiledProject *project, QString *error)
 {
     Compiler compiler(fileName, baseDir);
-    if (compiler.compile(json, project))
+    if (compiler.compile(json, project)) {
+        project->inputFiles = compiler.inputFiles;
         return true;
+    }
     *error = compiler.error;
     return false;
 }

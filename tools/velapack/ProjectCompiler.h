@@ -9,12 +9,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vela {
 
 struct CompiledProject {
     ArchiveHeader header;             // the words it repeats from the settings (archiveHeaderFor)
     QList<ArchiveMember> members;     // in archive order
+    QStringList inputFiles;           // every file the project read, its own file not among them
 };
 
 // Compiles the text of a project file. `fileName` names the file in messages;

@@ -10,10 +10,12 @@
 #include "data/SystemBlock.h"
 #include "data/ValueTypes.h"
 #include "package/DatapointRecords.h"
+#include "package/PanelSettings.h"
 #include "package/PreloadList.h"
 #include "package/ProjectArchive.h"
 #include "package/ScreenRecords.h"
 
+#include <QSize>
 #include <QtEndian>
 #include <algorithm>
 
@@ -84,12 +86,32 @@ QByteArray packedMember(const ProjectArchive &archive, const char *name, QString
     return content;
 }
 
-void checkObject(const ScreenTables &tables, const PreloadSlots &preload, uint32_t layer, uint32_t j,
+// An object of a layer placed where its origin says (a pop-up centred on the
+// touch point moves, so it is not checked) whose box leaves the panel: the
+// player draws it cut at the panel's edge.
+void checkObjectPlace(const ScreenTables &tables, QSize panel, uint32_t layer, const ObjectRecord &object,
+                      const QString &where, QStringList *problems)
+{
+    const LayerRecord record = *tables.layer(layer);
+    if (panel.isEmpty() || (record.layerFlags() & LayerFlag::centreOnTouch))
+        return;
+    const int64_t left = int64_t(record.originX()) + std::min(object.x1(), object.x2());
+    const int64_t right = int64_t(record.originX()) + std::max(object.x1(), object.x2());
+    const int64_t top = int64_t(record.originY()) + std::min(object.y1(), object.y2());
+    const int64_t bottom = int64_t(record.originY()) + std::max(object.y1(), object.y2());
+    if (left < 0 || top < 0 || right >= panel.width() || bottom >= panel.height())
+        problems->append(where + QStringLiteral("its box %1,%2 to %3,%4 leaves the %5 x %6 panel; the player "
+                                                "draws it cut")
+                                     .arg(left).arg(top).arg(right).arg(bottom).arg(panel.width()).arg(panel.height()));
+}
+
+void checkObject(const ScreenTables &tables, const PreloadSlots &preload, QSize panel, uint32_t layer, uint32_t j,
                  uint32_t conditions, QStringList *problems)
 {
     const ObjectRun run = tables.objectRun(layer);
     const ObjectRecord object = *tables.layerObject(layer, j);
     const QString where = QStringLiteral("layer %1 object %2 (record %3): ").arg(layer).arg(j).arg(run.first + j);
+    checkObjectPlace(tables, panel, layer, object, where, problems);
     if (usesString(object) && !tables.hasString(object.textOffset()))
         problems->append(where + QStringLiteral("string offset %1 is past the string block (%2 bytes)")
                                      .arg(object.textOffset()).arg(tables.stringBlockSize()));
@@ -182,6 +204,12 @@ QStringList skippedReferences(const ProjectArchive &archive)
     QByteArray layers = archive.readMember(QStringLiteral("layers.dat"));
     const ScreenTables tables(&objects, &layers, &strings);
     const PreloadSlots preload = preloadSlots(archive.findMember(QStringLiteral("preload.dat")));
+    const MemberView settingsMember = archive.findMember(QStringLiteral("settings.dat"));
+    PanelSettings settings;
+    const QSize panel = settings.load(settingsMember.data, settingsMember.size)
+        ? QSize(int(std::min<uint32_t>(settings.panelWidth(), INT32_MAX)),
+                int(std::min<uint32_t>(settings.panelHeight(), INT32_MAX)))
+        : QSize();
 
     if (tables.layerCount() > maxLayerRecords)
         problems.append(QStringLiteral("layers.dat has %1 layers; above %2 the player takes the last layer as 0")
@@ -195,7 +223,7 @@ QStringList skippedReferences(const ProjectArchive &archive)
                                 .arg(tables.objectCount()).arg(run.storedCount - run.count));
         const uint32_t conditions = conditionEntries(tables, layer);
         for (uint32_t j = 0; j < run.count; ++j)
-            checkObject(tables, preload, layer, j, conditions, &problems);
+            checkObject(tables, preload, panel, layer, j, conditions, &problems);
     }
     checkDatapoints(archive, &problems);
     checkSounds(archive, &problems);

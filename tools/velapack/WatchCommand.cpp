@@ -5,7 +5,8 @@
 // What a project reads lies under its folder (files are named relative to
 // it), so the watch covers that folder, its subfolders and every file in
 // them, taken anew after each build as files come and go. A build that fails
-// prints why and leaves the package as it was; a build that gives the bytes
+// prints why, writes it to PACKAGE.error for the player's tools window and
+// leaves the package as it was; a build that gives the bytes
 // already written does not write them again, so a package inside the
 // project's folder does not set off builds of its own.
 #include "Commands.h"
@@ -13,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -35,25 +38,62 @@ public:
         QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [this] { quiet.start(); });
     }
 
-    void build()
+    // False when PACKAGE is one of the project's own files: then nothing is
+    // written.
+    bool build()
     {
         watchProjectFiles();
         QString error;
-        const QByteArray package = buildPackage(projectPath, &error);
-        if (package.isNull()) {
-            std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
-        } else if (package != written) {
-            if (writePackage(packagePath, package, &error)) {
-                written = package;
-                std::printf("velapack: built %s\n", qPrintable(packagePath));
-            } else {
-                std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
-            }
-        }
+        QStringList inputs;
+        const QByteArray package = buildPackage(projectPath, &error, &inputs);
+        if (refusesOverwrite(packagePath, inputs))
+            return false;
+        if (package.isNull())
+            reportFailure(error);
+        else if (package != written)
+            writeChecked(package);
         std::fflush(stdout);
+        return true;
     }
 
 private:
+    // Writes the package when the player would load it (check's checks;
+    // what it would skip are warnings).
+    void writeChecked(const QByteArray &package)
+    {
+        bool loads = false;
+        reviewPackage(projectPath, package, QStringLiteral("warning: "), &loads);
+        QString error;
+        if (!loads) {
+            reportFailure(QStringLiteral("%1: the player would not load it").arg(projectPath));
+        } else if (!writePackage(packagePath, package, &error)) {
+            std::fprintf(stderr, "velapack: %s\n", qPrintable(error));
+        } else {
+            written = package;
+            if (QFile::exists(errorPath()))
+                QFile::remove(errorPath());
+            std::printf("velapack: built %s\n", qPrintable(packagePath));
+        }
+    }
+
+    // PACKAGE.error: the last failed build's line, for the player's tools
+    // window; a good build removes it.
+    QString errorPath() const { return packagePath + QStringLiteral(".error"); }
+
+    void reportFailure(const QString &error)
+    {
+        std::fprintf(stderr, "velapack: %s (the package stays as it was)\n", qPrintable(error));
+        const QByteArray line = error.toUtf8() + '\n';
+        // Written only when it changes: the file may lie in the watched
+        // folder, and each write would start another build.
+        QFile old(errorPath());
+        if (old.open(QIODevice::ReadOnly) && old.readAll() == line)
+            return;
+        QSaveFile file(errorPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit())
+            std::fprintf(stderr, "velapack: %s: cannot write the file\n", qPrintable(errorPath()));
+    }
+
     // The project's folder, its subfolders and their files, as they are now.
     void watchProjectFiles()
     {
@@ -83,7 +123,8 @@ private:
 int watchBuildCommand(const QStringList &args)
 {
     BuildWatch watch(args[0], args[1]);
-    watch.build();
+    if (!watch.build())
+        return UsageError;
     return QCoreApplication::exec();
 }
 

@@ -26,13 +26,17 @@ const Command commands[] = {
     {"font", -1, "font BDF OUT.qvf         a BDF bitmap font as a panel font; [--first 32] [--last 255]", velapack::fontCommand},
 };
 
+// Also the source of the man page's commands and options (help2man).
 void printHelp(FILE *out)
 {
-    std::fprintf(out, "usage: velapack COMMAND ARGUMENTS\n\ncommands:\n");
+    std::fprintf(out, "Usage: velapack COMMAND ARGUMENTS\n"
+                      "Builds, inspects and checks project packages, and compiles projects written as JSON.\n"
+                      "\nCommands:\n");
     for (const Command &command : commands)
         std::fprintf(out, "  %s\n", command.usage);
-    std::fprintf(out, "\n  --help                   this text\n  --version                the program's version\n");
-    std::fprintf(out, "\nexit status: 0 done, 1 bad input, 2 usage error\n");
+    std::fprintf(out, "\nOptions:\n  --help                   this text\n  --version                the program's version\n");
+    std::fprintf(out, "\nExit status: 0 done, 1 bad input, 2 usage error (also an output that is one of the\n"
+                      "command's inputs).\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "LayerAtlas.h"
+#include "OwnInputs.h"
 #include "ValueWords.h"
 #include "data/ValueTypes.h"
 
@@ -182,6 +183,9 @@ QByteArray wavHeader(uint32_t dataBytes)
 // PATH, as the desktop output would take it; silence where nothing plays.
 QString ScriptRunner::startAudio(const QString &path)
 {
+    const QString refused = refuseInput(path);
+    if (!refused.isEmpty())
+        return refused;
     finishAudio();
     audioFile_.setFileName(path);
     if (!audioFile_.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -254,6 +258,9 @@ QString ScriptRunner::shot(const QStringList &arguments)
     if (arguments.size() != (device ? 2 : 1))
         return QStringLiteral("shot needs [--device] FILE.png");
     const QString path = arguments.last();
+    const QString refused = refuseInput(path);
+    if (!refused.isEmpty())
+        return refused;
     QImage image = project_->frameImage().convertToFormat(QImage::Format_RGB32);
     if (device) {
         QImage composed = devicePicture_->convertToFormat(QImage::Format_ARGB32);
@@ -265,6 +272,15 @@ QString ScriptRunner::shot(const QStringList &arguments)
     if (!image.save(path, "PNG"))
         return QStringLiteral("cannot write %1").arg(path);
     return QString();
+}
+
+QString ScriptRunner::refuseInput(const QString &path)
+{
+    const QString input = vela::overwrittenInput(path, inputs_);
+    if (input.isEmpty())
+        return QString();
+    refused_ = true;
+    return QStringLiteral("%1 is an input of this run (%2); it is not written over").arg(path, input);
 }
 
 // The text object N of the current layer shows, quoted; bytes outside
@@ -294,12 +310,38 @@ QString ScriptRunner::objectText(const QString &number)
     return QString();
 }
 
+namespace {
+
+// An error text when the value that `read` or `write` names does not lie
+// inside the system block (a 16- or 32-bit address rounds down first, as the
+// typed access does); empty when it does.
+QString outsideBlock(int64_t address, int64_t type, int64_t bit)
+{
+    constexpr int64_t size = vela::SystemBlock::size;
+    int64_t first = address, last = address;
+    if (type == vela::ValueType::singleBit) {
+        first = last = address + (bit >= 0 ? bit / 8 : -1);
+    } else if (type >= 0 && type <= INT_MAX) {
+        const int64_t width = std::max<int64_t>(vela::valueTypeInfo(int(type)).width, 1);
+        first = address - (address >= 0 ? address % width : 0);
+        last = first + width - 1;
+    }
+    if (address >= 0 && first >= 0 && last < size && bit >= 0)
+        return QString();
+    return QStringLiteral("address %1 (bit %2) is outside the system block (0..%3)").arg(address).arg(bit).arg(size - 1);
+}
+
+} // namespace
+
 QString ScriptRunner::readValue(const QStringList &arguments)
 {
     int64_t address = 0, type = 0, bit = 0;
     if ((arguments.size() != 2 && arguments.size() != 3) || !parseWholeNumber(arguments[0], &address)
         || !parseWholeNumber(arguments[1], &type) || (arguments.size() == 3 && !parseWholeNumber(arguments[2], &bit)))
         return QStringLiteral("read needs ADDR TYPE [BIT]");
+    const QString outside = outsideBlock(address, type, bit);
+    if (!outside.isEmpty())
+        return outside;
     const int32_t value = project_->context().systemBlock.readValue(uint32_t(address), int(type), uint32_t(bit));
     *out_ << address << ' ' << type << ' ' << vela::formatValue(value, int(type)) << '\n';
     return QString();
@@ -312,18 +354,35 @@ QString ScriptRunner::writeValue(const QStringList &arguments)
         || !parseWholeNumber(arguments[1], &type) || !parseWholeNumber(arguments[2], &value)
         || (arguments.size() == 4 && !parseWholeNumber(arguments[3], &bit)))
         return QStringLiteral("write needs ADDR TYPE VALUE [BIT]");
+    const QString outside = outsideBlock(address, type, bit);
+    if (!outside.isEmpty())
+        return outside;
     project_->context().systemBlock.writeValue(uint32_t(address), int(type), uint32_t(value), uint32_t(bit));
     return QString();
 }
 
-bool writeAtlas(vela::ProjectClass *project, const QString &directory)
+namespace {
+
+QString atlasName(uint32_t layer)
 {
+    return QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+bool writeAtlas(vela::ProjectClass *project, const QString &directory, const QStringList &inputs,
+                QString *overwritten)
+{
+    const uint32_t layers = project->tables().screens().layerCount();
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        *overwritten = vela::overwrittenInput(QDir(directory).filePath(atlasName(layer)), inputs);
+        if (!overwritten->isEmpty())
+            return false;
+    }
     if (!QDir().mkpath(directory))
         return false;
-    const uint32_t layerCount = project->tables().screens().layerCount();
-    for (uint32_t layer = 0; layer < layerCount; ++layer) {
-        const QString name = QStringLiteral("layer%1.png").arg(layer, 3, 10, QLatin1Char('0'));
-        if (!drawAtlasLayer(project, layer).save(QDir(directory).filePath(name), "PNG"))
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        if (!drawAtlasLayer(project, layer).save(QDir(directory).filePath(atlasName(layer)), "PNG"))
             return false;
     }
     return true;

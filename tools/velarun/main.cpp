@@ -7,19 +7,38 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
 namespace {
 
+// The usage errors print it, --help prints it, and the man page's options
+// are made from it (help2man).
 const char usage[] =
-    "usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
-    "       velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
-    "       velarun --help | --version\n"
-    "  FILE \"-\" reads the script from standard input, as does no --script when\n"
-    "  standard input is not a terminal. KINDS: a comma-separated list of sounds,\n"
-    "  marks, layers, scripts, delayed, alarms, schedules, samples. See docs/velarun.md\n"
-    "  for the commands.\n";
+    "Usage: velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] [--trace KINDS] [--script FILE]\n"
+    "  or:  velarun PACKAGE [--clock \"YYYY-MM-DD HH:MM:SS\"] --atlas DIR\n"
+    "  or:  velarun --help | --version\n"
+    "Runs a project package headless, exactly as the player starts it, and follows a\n"
+    "script of clock changes, waits, touches, screenshots and value reads and writes.\n"
+    "\n"
+    "Options:\n"
+    "  --demo             in place of PACKAGE: the demo package built into the player\n"
+    "  --clock \"YYYY-MM-DD HH:MM:SS\"\n"
+    "                     the host clock at the start, in local time (TZ); without it\n"
+    "                     the real time\n"
+    "  --script FILE      the script; \"-\" reads standard input, as does no --script\n"
+    "                     when standard input is not a terminal\n"
+    "  --trace KINDS      print the events of the kinds listed, comma-separated:\n"
+    "                     sounds, marks, layers, scripts, delayed, alarms, schedules,\n"
+    "                     samples\n"
+    "  --atlas DIR        instead of a script, draw every layer in full into\n"
+    "                     DIR/layerNNN.png\n"
+    "  --help             this text\n"
+    "  --version          the program's version\n"
+    "\n"
+    "Exit status: 0 done, 1 the package does not load or a script line is bad,\n"
+    "2 usage error (also a shot, audio file or atlas over the package or script).\n";
 
 int usageError(const char *message)
 {
@@ -61,19 +80,30 @@ int main(int argc, char *argv[])
         return 0;
     }
     QString package, scriptPath, clockText, atlas, traceText;
+    // The options that take a value, and what their value is.
+    const struct {
+        const char *name;
+        const char *value;
+        QString *into;
+    } valued[] = {{"--clock", "a time \"YYYY-MM-DD HH:MM:SS\"", &clockText},
+                  {"--script", "a script FILE (\"-\" for standard input)", &scriptPath},
+                  {"--atlas", "a folder DIR to write the layers into", &atlas},
+                  {"--trace", "a list of KINDS", &traceText}};
     for (int k = 0; k < args.size(); ++k) {
-        if (args[k] == QLatin1String("--clock") && k + 1 < args.size())
-            clockText = args[++k];
-        else if (args[k] == QLatin1String("--script") && k + 1 < args.size())
-            scriptPath = args[++k];
-        else if (args[k] == QLatin1String("--atlas") && k + 1 < args.size())
-            atlas = args[++k];
-        else if (args[k] == QLatin1String("--trace") && k + 1 < args.size())
-            traceText = args[++k];
-        else if (package.isEmpty() && !args[k].startsWith(QLatin1String("--")))
+        const auto option = std::find_if(std::begin(valued), std::end(valued),
+                                         [&](const auto &o) { return args[k] == QLatin1String(o.name); });
+        if (option != std::end(valued)) {
+            if (k + 1 >= args.size())
+                return usageError(qPrintable(QStringLiteral("%1 needs %2").arg(QLatin1String(option->name),
+                                                                              QLatin1String(option->value))));
+            *option->into = args[++k];
+        } else if (package.isEmpty() && args[k] == QLatin1String("--demo")) {
+            package = QString::fromLatin1(vela::defaultPackagePath);
+        } else if (package.isEmpty() && !args[k].startsWith(QLatin1String("--"))) {
             package = args[k];
-        else
+        } else {
             return usageError(qPrintable(QStringLiteral("unexpected argument \"%1\"").arg(args[k])));
+        }
     }
     if (package.isEmpty())
         return usageError("no package given");
@@ -107,9 +137,7 @@ int main(int argc, char *argv[])
     ScriptRunner runner(&project, &clock, &devicePicture, &out, traced);
     project.setTrace(&runner);
     if (!project.isReady()) {
-        if (host.errors.isEmpty())
-            std::fprintf(stderr, "velarun: %s: the package did not load (end marker missing, or "
-                                 "settings.dat missing or not 5120 bytes)\n", qPrintable(package));
+        std::fprintf(stderr, "velarun: %s: %s\n", qPrintable(package), qPrintable(project.loadProblem().reason));
         return 1;
     }
     project.start();
@@ -117,15 +145,27 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "velarun: %s: the panel did not start\n", qPrintable(package));
         return 1;
     }
+    QStringList inputs{package};
+    if (scriptPath != QLatin1String("-"))
+        inputs << scriptPath;
     if (!atlas.isEmpty()) {
-        const bool written = writeAtlas(&project, atlas);
+        QString overwritten;
+        const bool written = writeAtlas(&project, atlas, inputs, &overwritten);
         project.shutdown();
+        if (!overwritten.isEmpty()) {
+            std::fprintf(stderr, "velarun: %s: the atlas would write over %s, an input of this run\n",
+                         qPrintable(atlas), qPrintable(overwritten));
+            return 2;
+        }
         if (!written)
             std::fprintf(stderr, "velarun: %s: cannot write the atlas\n", qPrintable(atlas));
         return written ? 0 : 1;
     }
+    runner.setInputs(inputs);
     const bool ok = runner.run(lines, scriptPath == QLatin1String("-") ? QStringLiteral("stdin") : scriptPath);
     runner.finishAudio();
     project.shutdown();
+    if (runner.refusedOverwrite())
+        return 2;
     return ok ? 0 : 1;
 }
