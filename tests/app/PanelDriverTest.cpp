@@ -181,10 +181,6 @@ TEST_F(DemoPanel, TouchesReachTheRunningWorker)
     // touch: press after it.
     const int repaintsAtStart = host.repaints;
     PanelDriver driver(&project, view.get());
-    // The start screen's full draw ends any touch: press after it. The
-    // start-up's progress lines were repaints already; the worker's first is
-    // that draw.
-    const int repaintsAtStart = host.repaints;
     driver.start();
     ASSERT_TRUE(processEventsUntil([&] { return host.repaints > repaintsAtStart; }));
     send(QEvent::MouseButtonPress, viewAt(10, 20), Qt::LeftButton, Qt::LeftButton);
