@@ -50,7 +50,9 @@ trap cleanup EXIT
 
 # The first visible window whose title matches; fails after 60 s.
 find_window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  # Not a failure here: the caller says what is missing. (With pipefail, a
+  # search that outlives head by a second match would end the script.)
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
 }
 
 # Waits until window $1 is $2 x $3 pixels.

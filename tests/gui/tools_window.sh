@@ -41,7 +41,9 @@ fail() {
 }
 
 pid=""
+closer=""
 cleanup() {
+  [ -z "$closer" ] || kill "$closer" 2>/dev/null || true
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
     kill "$pid" 2>/dev/null || true
   fi
@@ -49,7 +51,9 @@ cleanup() {
 trap cleanup EXIT
 
 find_window() {
-  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+  # Not a failure here: the caller says what is missing. (With pipefail, a
+  # search that outlives head by a second match would end the script.)
+  timeout 60 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true
 }
 
 "$player" &
@@ -69,11 +73,18 @@ tap() {
   xdotool mouseup 1
   sleep 0.5
 }
+# Without a sound server the first sound's output warns in a box, whenever
+# the worker gets to it: closed as it comes, for as long as the test may run.
+(
+  for _ in $(seq 450); do
+    for box in $(xdotool search --onlyvisible --name '^VELAPlay Error$' 2>/dev/null); do
+      xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
+    done
+    sleep 0.2
+  done
+) &
+closer=$!
 tap 240 770   # Rooms, with a click
-# Without a sound server the first sound's output warns in a box: closed here.
-for box in $(xdotool search --onlyvisible --name '^VELAPlay Error$' 2>/dev/null); do
-  xdotool windowfocus --sync "$box" key Return 2>/dev/null || true
-done
 tap 100 150   # the living-room card
 tap 97 436    # Eco: the scene goes to the heat pump
 
