@@ -11,24 +11,8 @@ velaplay=$1
 velapack=$2
 velarun=$3
 version=$4
-failures=0
 
-# expect NAME STATUS PATTERN COMMAND...: the command ends with STATUS and its
-# standard output and error together match the extended regular expression.
-expect() {
-  local name=$1 status=$2 pattern=$3
-  shift 3
-  local output actual
-  output=$("$@" 2>&1)
-  actual=$?
-  if [ "$actual" -ne "$status" ] || ! grep -Eq -- "$pattern" <<<"$output"; then
-    echo "FAIL $name: status $actual (expected $status), output:"
-    echo "$output"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
-}
+source "$(dirname "$0")/../support/expect.sh"
 
 nodisplay=(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM)
 expect "velaplay --version" 0 "^velaplay $version\$" "${nodisplay[@]}" "$velaplay" --version

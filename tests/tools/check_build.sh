@@ -9,26 +9,11 @@ set -uo pipefail
 
 velapack=$1
 work=$2
-failures=0
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 
-# expect NAME STATUS PATTERN COMMAND...: status and a line of stdout+stderr.
-expect() {
-  local name=$1 status=$2 pattern=$3
-  shift 3
-  local output actual
-  output=$("$@" 2>&1)
-  actual=$?
-  if [ "$actual" -ne "$status" ] || ! grep -Eq -- "$pattern" <<<"$output"; then
-    echo "FAIL $name: status $actual (expected $status), output:"
-    echo "$output"
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
-}
+source "$(dirname "$0")/../support/expect.sh"
 
 project() {  # project WIDTH HEIGHT OBJECTS
   printf '{"settings": {"panelWidth": %s, "panelHeight": %s, "modelCode": 6},\n "layers": [{"name": "home", "layerFlags": "0x03", "objects": [%s]}]}\n' "$1" "$2" "$3"
